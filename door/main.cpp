@@ -1,0 +1,3 @@
+#include "platform/exit_chain.h"
+
+int main() { return 0; }

@@ -1,0 +1,23 @@
+// Input from both sides: the caller's line and the local keyboard, polled in
+// one loop that also runs the sysop keys, the carrier check and the time check.
+#pragma once
+#include <string>
+
+uint8_t DoorReadKey();
+uint8_t DoorReadFilteredKey();
+bool DoorKeyWaiting();
+std::string DoorReadLine();
+uint8_t DoorWaitKey();
+std::string DoorNextStacked();
+bool DoorCarrierOk();
+bool DoorCarrierGone();
+void DoorExitHandler();
+// Installs DoorExitHandler in the exit chain (DoorStart does it).
+void DoorInstallExitHandler();
+
+// True when the last DoorWaitKey got its key from the caller's line.
+extern bool KeyFromRemote;
+
+// Sleeps until a key may be waiting on either side or the next clock
+// second begins (never longer than maxMs).
+void DoorSleepForInput(int maxMs);

@@ -1,0 +1,76 @@
+#include "kit/session.h"
+
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/sysop_shell.h"
+#include "platform/exit_chain.h"
+
+DoorSession Session;
+DoorHooks Hooks;
+
+namespace {
+
+void DefaultIdleTimeout() {
+  DoorWriteLn("\a\a");
+  DoorWriteLn("Keyboard timeout -- closing door");
+  plat::Halt(0);
+}
+
+void DefaultCarrierLost() {
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("Carrier Dropped, returning to BBS.");
+  Session.CarrierLost = true;
+  plat::Halt(0);
+}
+
+void DefaultRestart(uint8_t) {
+  DoorLocalWriteLn("\a\a/R is an invalid command -- Door Stopped");
+  plat::Halt(0);
+}
+
+void DefaultUnknownKeyword(const std::string&) {}
+
+}  // namespace
+
+void DoorSetDefaults() {
+  DoorSession& s = Session;
+  for (int i = 0; i < 16; ++i) s.ForegroundRemap[i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 8; ++i) s.BackgroundRemap[i] = static_cast<uint8_t>(i);
+  s.Quiet = false;
+  s.ColorScreen = true;
+  s.ComPort = 0;
+  s.Graphics = 0;
+  s.SysopFirstName = "THE";
+  s.SysopLastName = "SYSOP";
+  s.BbsName = "A LANTHORN BBS";
+  s.UserFirstName.clear();
+  s.UserLastName.clear();
+  s.BbsType = 0;
+  s.LockedBaud = 0;
+  s.NormalForeground = 7;
+  s.NormalBackground = 0;
+  s.StatusForeground = 0;
+  s.StatusBackground = 7;
+  s.ChatUserColor = 9;
+  s.ChatSysopColor = 14;
+  s.StatusLineOn = true;
+  s.PromptColors = {0, 7, 15};
+  s.HighlightColor = 15;
+  s.FilterAllowed = false;
+  s.Lines43 = false;
+  s.Restore25OnExit = false;
+  s.SwapFileName.clear();
+}
+
+void DoorKitInit() {
+  Hooks.OnSysopShell = DoorRunComspec;
+  Hooks.OnIdleTimeout = DefaultIdleTimeout;
+  Hooks.OnCarrierLost = DefaultCarrierLost;
+  Hooks.OnRestart = DefaultRestart;
+  Hooks.OnUnknownKeyword = DefaultUnknownKeyword;
+}
+
+void DoorSessionClear() {
+  Session = DoorSession{};
+  Hooks = DoorHooks{};
+}

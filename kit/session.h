@@ -1,0 +1,126 @@
+// The kit's single record of the caller, the line, the time and the kit's
+// settings, and the five replaceable procedures through which the door
+// changes what the kit does.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Bounds of the record's texts; a longer value is cut when it is stored.
+constexpr size_t kNameBound = 40;
+constexpr size_t kPathBound = 70;
+constexpr size_t kDoorNameBound = 60;
+constexpr size_t kTypeAheadBound = 80;
+constexpr size_t kFileNameBound = 80;
+
+// Cuts text to bound characters.
+inline std::string Bounded(std::string text, size_t bound) {
+  if (text.size() > bound) text.resize(bound);
+  return text;
+}
+
+enum BbsKind : uint8_t {
+  kBbsNone = 0,
+  kBbsLineA = 1,
+  kBbsLineB = 2,
+  kBbsPcb12 = 4,
+  kBbsWwiv = 5,
+  kBbsQuick = 6,
+  kBbsRbbs = 7,
+  kBbsPhoenix = 8,
+  kBbsWildcat = 9,
+  kBbsPcb14 = 10,
+  kBbsOpus = 11,
+  kBbsGt = 12,
+  kBbsRa = 13,
+  kBbsGenesis = 14,
+  kBbsDoorSys = 15,
+  kBbsDoor32 = 16,
+};
+
+struct DoorSession {
+  // Caller and line
+  std::string UserFirstName, UserLastName;
+  uint16_t AccessLevel = 0;
+  int16_t Graphics = 0;
+  bool AnsiColors = false;
+  bool LocalAnsi = false;
+  bool LocalMode = false;
+  int32_t CallerBaud = 0;
+  uint8_t ComPort = 0;
+  int32_t LockedBaud = 0;
+  uint8_t NodeNumber = 0;
+  uint8_t BbsType = 0;
+  std::string BbsPath;
+  std::string BbsName;
+  std::string SysopFirstName, SysopLastName;
+  std::string DoorName;
+
+  // Time
+  int16_t TimeLeft = 0;
+  int16_t TimeCredit = 0;
+  std::array<uint16_t, 4> StartTime{};  // hour, minute, second, hundredths
+  int16_t MaxTime = 0;
+  int16_t MinTime = 0;
+  int16_t IdleTime = 0;
+  int16_t IdleCountdown = 0;
+  uint16_t LastSecond = 0;
+  bool TimeLimitOn = false;
+  std::string TimeOutFile;
+
+  // Colours and screen
+  bool ColorScreen = false;
+  int16_t NormalForeground = 0, NormalBackground = 0;
+  int16_t HighlightColor = 0;
+  std::array<int16_t, 3> PromptColors{};
+  int16_t StatusForeground = 0, StatusBackground = 0;
+  int16_t ChatUserColor = 0, ChatSysopColor = 0;
+  int16_t CurrentForeground = 0, CurrentBackground = 0;
+  int16_t LocalForeground = 0, LocalBackground = 0;
+  std::array<uint8_t, 16> ForegroundRemap{};
+  std::array<uint8_t, 8> BackgroundRemap{};
+  bool StatusLineOn = false;
+  bool StatusRedraw = false;
+  bool FilterAllowed = false;
+  bool FilterOn = false, FilterShown = false;
+  bool Lines43 = false;
+  bool Restore25OnExit = false;
+  int16_t ScreenLines = 0;
+  bool Quiet = false;
+
+  // Input, paging and line state
+  int16_t LineCount = 0;
+  bool PagingOn = false;
+  uint8_t PendingKey = 0;
+  std::string TypeAhead;
+  bool TypeAheadAllowed = false;
+  bool CarrierLost = false;
+  bool FossilActive = false;
+  std::string SwapFileName;
+
+  // Line settings of the Linux kit: where the caller's line is (COMDEVICE)
+  // and the caller's character set (CHARSET).
+  std::string ComDevice;
+  bool Utf8Caller = false;
+};
+
+struct DoorHooks {
+  void (*OnSysopShell)() = nullptr;
+  void (*OnIdleTimeout)() = nullptr;
+  void (*OnCarrierLost)() = nullptr;
+  void (*OnRestart)(uint8_t node) = nullptr;
+  void (*OnUnknownKeyword)(const std::string& line) = nullptr;
+};
+
+extern DoorSession Session;
+extern DoorHooks Hooks;
+
+// Puts every configurable field to its default (not the time settings, not
+// BbsPath, not the access level).
+void DoorSetDefaults();
+
+// Installs the five default hooks.
+void DoorKitInit();
+
+// Back to the state before anything ran: all zero, no hooks (for tests).
+void DoorSessionClear();

@@ -1,0 +1,44 @@
+// DOS names on the host: one resolver maps C:\PICS\ART.ANS or pics/art.ans
+// onto a host path, and a directory search gives DOS's view of a folder.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// DOS attribute bits.
+enum DosAttr : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// The host path for a DOS-style or host name. Both separators split; a
+// drive letter maps through the drive setting; each existing component is
+// matched without regard to case (or by its short alias); components that do
+// not exist are kept as written, so the result can be created.
+std::string HostPath(std::string_view name);
+
+struct DosDirEntry {
+  std::string name;      // upper case 8.3 name or its stable alias
+  uint8_t attr = 0;      // DosAttr bits
+  int64_t size = 0;
+  std::string hostPath;  // the real host file
+};
+
+// DOS directory search: entries of the folder that match the pattern's
+// last component (wildcards * and ?), sorted by name. As with DOS, normal
+// files are always found; hidden, system and directory entries only when
+// their bits are in attrMask.
+std::vector<DosDirEntry> FindFiles(std::string_view pattern, uint8_t attrMask);
+
+// True when a normal or read-only file matches the name (wildcards allowed);
+// hidden files, system files and directories are not found.
+bool DosFileExists(std::string_view name);
+
+}  // namespace plat

@@ -1,0 +1,33 @@
+// The caller's line: what the FOSSIL driver gave the PC program. A backend
+// carries bytes to and from the caller and reports the carrier.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Reads what has arrived without waiting; returns the count (0: nothing).
+  virtual size_t Read(uint8_t* buf, size_t max) = 0;
+  // A byte can be read now without waiting.
+  virtual bool DataWaiting() = 0;
+  // Queues bytes for the caller (buffered like a FOSSIL's transmit buffer).
+  virtual void Write(const uint8_t* data, size_t n) = 0;
+  // Sends everything queued; returns when it is out or the carrier is gone.
+  virtual void Flush() = 0;
+  virtual bool Carrier() = 0;
+  // Descriptor to sleep on in poll(), or -1.
+  virtual int PollFd() { return -1; }
+  // Before a child program runs: flush, make the descriptor close-on-exec
+  // and blocking as it was handed over; Resume takes it back.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Gives the line back: flushed, never shut down if it was inherited.
+  virtual void Close() {}
+};
+
+}  // namespace plat

@@ -1,0 +1,153 @@
+#include "platform/screen.h"
+
+#include "platform/cp437.h"
+
+namespace plat {
+
+Screen::Screen(int lines) : lines_(lines), cells_(kColumns * lines), wy2_(lines) {}
+
+void Screen::SetLines(int lines) {
+  lines_ = lines;
+  cells_.assign(kColumns * lines, Cell{' ', attr_});
+  wx1_ = 1, wy1_ = 1, wx2_ = kColumns, wy2_ = lines;
+  cx_ = 1, cy_ = 1;
+  Touch();
+}
+
+void Screen::SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > lines_ || x1 > x2 || y1 > y2) return;
+  wx1_ = x1, wy1_ = y1, wx2_ = x2, wy2_ = y2;
+  cx_ = x1, cy_ = y1;
+  Touch();
+}
+
+void Screen::GotoXY(int x, int y) {
+  int ax = wx1_ + x - 1, ay = wy1_ + y - 1;
+  if (x < 1 || y < 1 || ax > wx2_ || ay > wy2_) return;
+  cx_ = ax, cy_ = ay;
+  Touch();
+}
+
+void Screen::TextColor(int color) {
+  uint8_t blink = (color & 0x90) ? 0x80 : 0;
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 0x0F) | blink);
+}
+
+void Screen::TextBackground(int color) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
+}
+
+void Screen::ClrScr() {
+  for (int y = wy1_; y <= wy2_; ++y)
+    for (int x = wx1_; x <= wx2_; ++x) cells_[(y - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+  cx_ = wx1_, cy_ = wy1_;
+  Touch();
+}
+
+void Screen::ClrEol() {
+  for (int x = cx_; x <= wx2_; ++x) cells_[(cy_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+  Touch();
+}
+
+void Screen::InsLine() {
+  for (int y = wy2_; y > cy_; --y)
+    for (int x = wx1_; x <= wx2_; ++x)
+      cells_[(y - 1) * kColumns + (x - 1)] = cells_[(y - 2) * kColumns + (x - 1)];
+  for (int x = wx1_; x <= wx2_; ++x) cells_[(cy_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+  Touch();
+}
+
+void Screen::DelLine() {
+  for (int y = cy_; y < wy2_; ++y)
+    for (int x = wx1_; x <= wx2_; ++x)
+      cells_[(y - 1) * kColumns + (x - 1)] = cells_[y * kColumns + (x - 1)];
+  for (int x = wx1_; x <= wx2_; ++x) cells_[(wy2_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+  Touch();
+}
+
+void Screen::ScrollUp() {
+  for (int y = wy1_; y < wy2_; ++y)
+    for (int x = wx1_; x <= wx2_; ++x)
+      cells_[(y - 1) * kColumns + (x - 1)] = cells_[y * kColumns + (x - 1)];
+  for (int x = wx1_; x <= wx2_; ++x) cells_[(wy2_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+}
+
+void Screen::NewLine() {
+  if (cy_ < wy2_) ++cy_;
+  else ScrollUp();
+}
+
+void Screen::Put(uint8_t ch) {
+  cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{ch, attr_};
+  if (cx_ < wx2_) {
+    ++cx_;
+  } else {
+    cx_ = wx1_;
+    NewLine();
+  }
+  Touch();
+}
+
+void Screen::Write(uint8_t ch) {
+  switch (ch) {
+    case 7:
+      if (onBell) onBell();
+      return;
+    case 8:
+      if (cx_ > wx1_) --cx_;
+      break;
+    case 10:
+      NewLine();
+      break;
+    case 13:
+      cx_ = wx1_;
+      break;
+    default:
+      Put(ch);
+      return;
+  }
+  Touch();
+}
+
+void Screen::Write(std::string_view text) {
+  for (unsigned char c : text) Write(c);
+}
+
+void Screen::Set(int x, int y, Cell c) {
+  cells_[(y - 1) * kColumns + (x - 1)] = c;
+  Touch();
+}
+
+void Screen::SetCursorVisible(bool v) {
+  cursorVisible_ = v;
+  Touch();
+}
+
+void Screen::Save25() {
+  int rows = lines_ < 25 ? lines_ : 25;
+  saved_.fill(Cell{});
+  for (int i = 0; i < rows * kColumns; ++i) saved_[i] = cells_[i];
+  savedX_ = WhereX(), savedY_ = WhereY();
+}
+
+void Screen::Restore25() {
+  int rows = lines_ < 25 ? lines_ : 25;
+  for (int i = 0; i < rows * kColumns; ++i) cells_[i] = saved_[i];
+  Touch();
+  GotoXY(savedX_, savedY_);
+}
+
+std::string Screen::RowText(int y) const {
+  std::string s;
+  for (int x = 1; x <= kColumns; ++x) s += static_cast<char>(At(x, y).ch);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Screen::RowUtf8(int y) const {
+  std::string s;
+  for (unsigned char c : RowText(y)) AppendUtf8(s, Cp437ToUnicode(c));
+  return s;
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+// The local console as the PC had it: a grid of character cells with a text
+// window, a cursor relative to that window and a current attribute. This
+// model is the truth; displays only render it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+//  The attribute byte:
+//  +---+---+---+---+---+---+---+---+
+//  | 7 | 6   5   4 | 3 | 2   1   0 |
+//  +---+---+---+---+---+---+---+---+
+//  blink background  bright foreground
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  explicit Screen(int lines = 25);
+
+  int Lines() const { return lines_; }
+  // Switches to 25 or 43 lines: window becomes the whole screen, cleared.
+  void SetLines(int lines);
+
+  // Text window in absolute 1-based coordinates (inclusive), as CRT's
+  // Window: an invalid window is ignored. The cursor goes to its top left.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  int WindowLeft() const { return wx1_; }
+  int WindowTop() const { return wy1_; }
+  int WindowRight() const { return wx2_; }
+  int WindowBottom() const { return wy2_; }
+  int WindowWidth() const { return wx2_ - wx1_ + 1; }
+  int WindowHeight() const { return wy2_ - wy1_ + 1; }
+
+  // Cursor relative to the window, 1-based. GotoXY outside the window is
+  // ignored, as CRT does.
+  int WhereX() const { return cx_ - wx1_ + 1; }
+  int WhereY() const { return cy_ - wy1_ + 1; }
+  void GotoXY(int x, int y);
+
+  uint8_t Attr() const { return attr_; }
+  void SetAttr(uint8_t a) { attr_ = a; }
+  // CRT TextColor: colour 0..15, +16 (or the blink bit 128) for blink.
+  void TextColor(int color);
+  // CRT TextBackground: colour 0..7.
+  void TextBackground(int color);
+
+  void ClrScr();   // clears the window, cursor to its top left
+  void ClrEol();   // clears from the cursor to the window's right edge
+  void InsLine();  // inserts a blank line at the cursor row (window only)
+  void DelLine();  // deletes the cursor row, the window below moves up
+
+  // Writes with BEL, BS, CR and LF interpreted; every other byte is drawn.
+  // Writing in the window's last column moves to the next line at once,
+  // scrolling the window when it was the last line.
+  void Write(uint8_t ch);
+  void Write(std::string_view text);
+  // Draws a byte at the cursor and advances, with no control meaning.
+  void Put(uint8_t ch);
+
+  // Absolute cell access, 1-based.
+  const Cell& At(int x, int y) const { return cells_[(y - 1) * kColumns + (x - 1)]; }
+  void Set(int x, int y, Cell c);
+
+  bool CursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool v);
+  int CursorColumn() const { return cx_; }  // absolute
+  int CursorRow() const { return cy_; }     // absolute
+
+  // One save area of the top 25 lines and the cursor (relative to the
+  // window); a second save overwrites the first.
+  void Save25();
+  void Restore25();
+
+  // Row y (absolute) as CP437 bytes, trailing blanks removed; for tests.
+  std::string RowText(int y) const;
+  // Row y as UTF-8, trailing blanks removed.
+  std::string RowUtf8(int y) const;
+
+  // Increases on every change; displays redraw when it moved.
+  uint64_t Version() const { return version_; }
+
+  // Called for BEL.
+  std::function<void()> onBell;
+
+ private:
+  void ScrollUp();
+  void NewLine();
+  void Touch() { ++version_; }
+
+  int lines_;
+  std::vector<Cell> cells_;
+  int wx1_ = 1, wy1_ = 1, wx2_ = kColumns, wy2_;
+  int cx_ = 1, cy_ = 1;
+  uint8_t attr_ = 0x07;
+  bool cursorVisible_ = true;
+  std::array<Cell, kColumns * 25> saved_{};
+  int savedX_ = 1, savedY_ = 1;
+  uint64_t version_ = 0;
+};
+
+}  // namespace plat
