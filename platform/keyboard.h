@@ -15,6 +15,9 @@ class Keyboard {
   virtual int PollFd() { return -1; }
   // There is no keyboard at all (headless): reads must not wait for one.
   virtual bool Absent() { return false; }
+  // When a key is half decoded (a lone ESC, say), the milliseconds after
+  // which KeyPressed will decide it without more input; -1 when none.
+  virtual int PendingTimeoutMs() { return -1; }
 };
 
 // A keyboard that never has a key: for doors run with no local display.

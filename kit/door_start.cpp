@@ -1,0 +1,200 @@
+#include "kit/door_start.h"
+
+#include "kit/drop_dispatch.h"
+#include "kit/fossil.h"
+#include "kit/input.h"
+#include "kit/kit_config.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/devices.h"
+#include "platform/exit_chain.h"
+
+std::vector<std::string> DoorParams;
+
+namespace {
+
+plat::Screen& Local() { return *plat::Dev().screen; }
+
+void ShowHelp() {
+  Local().ClrScr();
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("   Lanthorn -=- Command Line options");
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("       /L - Local mode");
+  DoorLocalWriteLn("       /M - Maintenance (optional)");
+  DoorLocalWriteLn("       /S - Sysop Fast-Logon");
+  DoorLocalWriteLn("");
+  plat::Halt(0);
+}
+
+// The console's own line editing, on the local keyboard only.
+std::string ReadLocalLine(size_t limit) {
+  std::string s;
+  plat::Keyboard& keys = *plat::Dev().keyboard;
+  if (keys.Absent()) {
+    DoorLocalWriteLn("");
+    return s;
+  }
+  for (;;) {
+    plat::Present(true);
+    if (!keys.KeyPressed()) {
+      DoorSleepForInput(-1);
+      continue;
+    }
+    int k = keys.ReadKey();
+    if (k == 0) {
+      keys.ReadKey();  // extended keys do not edit
+      continue;
+    }
+    if (k == '\r' || k == '\n') break;
+    if (k == 8) {
+      if (!s.empty()) {
+        s.pop_back();
+        Local().Write("\b \b");
+      }
+    } else if (k >= 32 && s.size() < limit) {
+      s += static_cast<char>(k);
+      Local().Write(static_cast<uint8_t>(k));
+    }
+  }
+  DoorLocalWriteLn("");
+  return s;
+}
+
+void SetName(const std::string& full) {
+  auto [first, rest] = SplitFirstWord(full);
+  Session.UserFirstName = Bounded(first == " " ? "" : first, kNameBound);
+  Session.UserLastName = Bounded(rest, kNameBound);
+}
+
+void ReadTime() {
+  plat::TimeOfDay t = plat::Dev().clock->Now();
+  Session.StartTime = {static_cast<uint16_t>(t.hour), static_cast<uint16_t>(t.minute),
+                       static_cast<uint16_t>(t.second), static_cast<uint16_t>(t.hundredths)};
+  Session.LastSecond = static_cast<uint16_t>(t.second);
+}
+
+void LocalWindow() {
+  Local().SetWindow(1, 1, plat::Screen::kColumns, Session.ScreenLines - 1);
+}
+
+}  // namespace
+
+bool DoorHasParam(std::string_view text) {
+  for (const auto& p : DoorParams)
+    if (UpperText(p) == text) return true;
+  return false;
+}
+
+void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
+  DoorSession& s = Session;
+  DoorParams.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  Local().ClrScr();
+  s.ScreenLines = 25;
+  s.NodeNumber = 0;
+  s.PendingKey = 0;
+  s.FossilActive = false;
+  s.CarrierLost = false;
+  DoorInstallExitHandler();
+  s.DoorName = "Lanthorn";
+  s.StatusRedraw = true;
+  s.FilterOn = s.FilterShown = false;
+  s.BbsPath.clear();
+  s.MaxTime = 0;
+  s.MinTime = 2;
+  s.IdleTime = 180;
+  s.TimeLeft = 10;
+  Local().ClrScr();
+  LocalWindow();
+  DoorLocalColor(7);
+  DoorLocalBackground(0);
+
+  std::string p1 = DoorParams.empty() ? "" : UpperText(DoorParams[0]);
+  if (DoorHasParam("?") || DoorHasParam("/?")) ShowHelp();
+  if (p1.size() == 1 && p1 != "/") s.NodeNumber = static_cast<uint8_t>(TextToNumber(p1));
+  ReadTime();
+
+  if (DoorHasParam("/R") || DoorHasParam("RESTART") || DoorHasParam("RELOAD")) {
+    DoorSetDefaults();
+    Hooks.OnRestart(s.NodeNumber);
+    DoorReadKitConfig(kitConfigName);
+  } else if (DoorHasParam("/L") || DoorHasParam("LOCAL") || DoorHasParam("/S") ||
+             DoorHasParam("SYSOP")) {
+    s.NodeNumber = 0;
+    DoorSetDefaults();
+    DoorReadKitConfig(kitConfigName);
+    LocalWindow();
+    s.LocalMode = true;
+    s.Graphics = 3;
+    s.LocalAnsi = true;
+    s.TimeLeft = 120;
+    s.AccessLevel = 1024;
+    s.CallerBaud = 0;
+    Local().ClrScr();
+    DoorLocalWriteLn("Local mode operation enabled.");
+    DoorLocalWriteLn("");
+    if (DoorHasParam("/S") || DoorHasParam("SYSOP")) {
+      s.UserFirstName = s.SysopFirstName;
+      s.UserLastName = s.SysopLastName;
+      DoorLocalWriteLn("Sysop Fast-Logon. Assuming user name of : " + s.UserFirstName + " " +
+                       s.UserLastName);
+    } else {
+      DoorLocalWriteLn("Please enter your full name:");
+      DoorLocalWrite(">");
+      s.TypeAhead = ReadLocalLine(kTypeAheadBound);
+      SetName(s.TypeAhead);
+      s.TypeAhead.clear();
+    }
+  } else if (!p1.empty() && p1[0] == '/') {
+    s.LocalMode = true;
+    s.UserFirstName = "SYSTEM";
+    s.UserLastName = "MAINT";
+    s.TimeLeft = 120;
+    s.Graphics = 3;
+    s.LocalAnsi = true;
+  } else {
+    DoorSetDefaults();
+    DoorReadKitConfig(kitConfigName);
+    LocalWindow();
+    if (s.BbsType == kBbsNone || s.BbsType == 3) {
+      DoorLocalWriteLn("^G^GInvalid BBS Software type");
+      plat::Halt(255);
+    }
+    DoorReadCallerData();
+    if (s.MaxTime > 0 && s.MaxTime < s.TimeLeft) s.TimeLeft = s.MaxTime;
+    if (s.Graphics > 3) s.Graphics = 3;
+    if (s.Graphics < 1) s.Graphics = 1;
+    if (s.LocalMode) s.LocalAnsi = true;
+    DoorShowComPortInfo();
+    if (s.TimeLeft < s.MinTime && s.MinTime > 0) {
+      DoorWriteLn("You don't have enough time left to use this door");
+      plat::Halt(0);
+    }
+  }
+
+  if (s.Graphics >= 3) {
+    s.AnsiColors = true;
+    s.LocalAnsi = true;
+  } else {
+    s.AnsiColors = false;
+  }
+  if (!s.LocalMode) FossilOpen();
+  s.CurrentForeground = s.NormalForeground;
+  s.CurrentBackground = s.NormalBackground;
+  DoorSetColor(s.NormalForeground);
+  DoorSetBackground(s.NormalBackground);
+  s.PagingOn = true;
+  s.LineCount = 1;
+  s.TimeLimitOn = true;
+  s.TimeCredit = 0;
+  s.TimeOutFile.clear();
+  s.UserFirstName = UpperText(s.UserFirstName);
+  s.UserLastName = UpperText(s.UserLastName);
+  s.TypeAheadAllowed = true;
+  s.TypeAhead.clear();
+  DoorLocalWriteLn("Lanthorn Version R2.72S; 12-01-90");
+  s.IdleCountdown = s.IdleTime;
+  if (s.Graphics <= 0) s.Graphics = 1;
+}

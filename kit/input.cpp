@@ -1,0 +1,196 @@
+#include "kit/input.h"
+
+#include <vector>
+
+#include "kit/fossil.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/sysop_keys.h"
+#include "kit/sysop_shell.h"
+#include "kit/time_limit.h"
+#include "kit/video.h"
+#include "platform/devices.h"
+#include "platform/exit_chain.h"
+
+bool KeyFromRemote = false;
+
+namespace {
+
+plat::ExitProc previousExitProc = nullptr;
+
+plat::Keyboard& Keys() { return *plat::Dev().keyboard; }
+
+// The sysop's keys inside the waiting loop; returns the key to deliver
+// (0 when the key was the sysop's).
+int SysopKey(int scan) {
+  switch (scan) {
+    case 32:  // Alt-D
+      DoorWriteLn("");
+      DoorWriteLn("Sysop dropping to Dos, please stand-by....");
+      DoorSysopShell();
+      Session.IdleCountdown = Session.IdleTime;
+      return 0;
+    case 46:  // Alt-C
+      DoorChat();
+      return 0;
+    case 72:  // cursor up
+      Session.TimeCredit = static_cast<int16_t>(Session.TimeCredit + 2);
+      return 0;
+    case 80:  // cursor down
+      Session.TimeCredit = static_cast<int16_t>(Session.TimeCredit - 2);
+      return 0;
+    case 33:  // Alt-F
+      Session.FilterOn = !Session.FilterOn;
+      return 0;
+    case 23:  // Alt-I
+      DoorSystemInfo();
+      return 0;
+    case 35:  // Alt-H
+      DoorSysopHelp();
+      return 0;
+    default:
+      return scan;
+  }
+}
+
+}  // namespace
+
+void DoorSleepForInput(int maxMs) {
+  plat::Present(true);
+  if (!Session.LocalMode && FossilCharWaiting()) return;
+  if (Keys().KeyPressed()) return;
+  plat::Clock& clock = *plat::Dev().clock;
+  int ms = clock.MsToNextSecond();
+  if (maxMs >= 0 && maxMs < ms) ms = maxMs;
+  int pending = Keys().PendingTimeoutMs();
+  if (pending >= 0 && pending < ms) ms = pending;
+  int fds[2] = {Session.LocalMode ? -1 : FossilPollFd(), Keys().PollFd()};
+  clock.WaitReadable(fds, ms);
+}
+
+uint8_t DoorWaitKey() {
+  KeyFromRemote = false;
+  int key = 0;
+  while (key == 0) {
+    if (DoorCarrierGone()) Hooks.OnCarrierLost();
+    if (!Session.LocalMode) {
+      uint8_t ch;
+      if (FossilReadChar(ch)) {
+        key = ch;
+        KeyFromRemote = true;
+      }
+    }
+    if (Keys().KeyPressed()) {
+      key = Keys().ReadKey();
+      KeyFromRemote = false;
+      if (key == 0 && Keys().KeyPressed()) key = SysopKey(Keys().ReadKey());
+    } else if (key == 0 && Session.LocalMode && Keys().Absent()) {
+      // No keyboard and no caller: nobody can answer, so every prompt is
+      // answered at once with Enter.
+      key = '\r';
+    }
+    if (key == 0) {
+      DoorTimeCheck();
+      DoorSleepForInput(-1);
+    }
+  }
+  Session.IdleCountdown = Session.IdleTime;
+  return static_cast<uint8_t>(key);
+}
+
+bool DoorKeyWaiting() {
+  if (!Session.LocalMode && FossilCharWaiting()) return true;
+  return Keys().KeyPressed();
+}
+
+uint8_t DoorReadKey() {
+  for (;;) {
+    int ch = 0;
+    if (Session.PendingKey != 0) {
+      ch = Session.PendingKey;
+      Session.PendingKey = 0;
+    } else {
+      int k1 = DoorWaitKey();
+      plat::Dev().clock->Delay(20);
+      if (k1 == 27 && DoorKeyWaiting()) {
+        int k2 = DoorWaitKey();
+        if (k2 == '[') {
+          int k3 = DoorWaitKey();
+          if (k3 >= '1' && k3 <= '9' && DoorKeyWaiting()) k3 = DoorWaitKey();
+          switch (k3) {
+            case 'A': ch = 5; break;
+            case 'B': ch = 24; break;
+            case 'C': ch = 4; break;
+            case 'D': ch = 19; break;
+            default: ch = 0; break;
+          }
+        } else {
+          ch = 27;
+          Session.PendingKey = static_cast<uint8_t>(k2);
+        }
+      } else {
+        ch = k1;
+      }
+    }
+    if (ch != 0 && ch != 1) return static_cast<uint8_t>(ch);
+  }
+}
+
+uint8_t DoorReadFilteredKey() {
+  uint8_t ch = DoorReadKey();
+  bool filtered = (ch >= 1 && ch <= 7) || ch == 10 || ch == 11 || ch == 12 ||
+                  (ch >= 14 && ch <= 31) || ch >= 127;
+  return filtered ? '.' : ch;
+}
+
+std::string DoorNextStacked() {
+  std::string& t = Session.TypeAhead;
+  size_t semi = t.find(';');
+  std::string result = t.substr(0, semi);
+  std::string rest = semi == std::string::npos ? std::string() : t.substr(semi + 1);
+  t = Bounded(rest, kTypeAheadBound);
+  return result;
+}
+
+std::string DoorReadLine() {
+  Session.LineCount = 1;
+  std::string s = DoorNextStacked();
+  if (!s.empty()) {
+    DoorWrite(s);
+  } else {
+    for (;;) {
+      uint8_t ch = DoorReadFilteredKey();
+      if (ch == '\r') break;
+      if (ch == '\b') {
+        if (!s.empty()) {
+          s.pop_back();
+          DoorWrite("\b \b");
+        }
+        continue;
+      }
+      if (s.size() < 255) s += static_cast<char>(ch);
+      DoorWrite(std::string_view(reinterpret_cast<const char*>(&ch), 1));
+    }
+    if (s.find(';') != std::string::npos && Session.TypeAheadAllowed) {
+      Session.TypeAhead = Bounded(s, kTypeAheadBound);
+      s = DoorNextStacked();
+    }
+  }
+  DoorWriteLn("");
+  return s;
+}
+
+bool DoorCarrierOk() { return Session.LocalMode || FossilCarrier(); }
+bool DoorCarrierGone() { return !Session.LocalMode && !FossilCarrier(); }
+
+void DoorExitHandler() {
+  plat::ExitProcedure = previousExitProc;
+  FossilClose();
+  if (Session.Restore25OnExit && Session.Lines43) Video25Lines();
+  CursorNormal();
+}
+
+void DoorInstallExitHandler() {
+  previousExitProc = plat::ExitProcedure;
+  plat::ExitProcedure = DoorExitHandler;
+}

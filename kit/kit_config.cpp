@@ -1,0 +1,160 @@
+#include "kit/kit_config.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "kit/video.h"
+#include "platform/dos_files.h"
+#include "platform/exit_chain.h"
+#include "platform/run_error.h"
+
+namespace {
+
+int16_t Number16(std::string_view text) { return static_cast<int16_t>(TextToNumber(text)); }
+
+struct BbsTypeName {
+  const char* text;
+  uint8_t value;
+};
+
+// Compared exactly, letter case included.
+constexpr BbsTypeName kBbsTypes[] = {
+    {"LINE-A", kBbsLineA},  {"LINE-B", kBbsLineB},   {"PCB12", kBbsPcb12},
+    {"WWIV", kBbsWwiv},     {"QUICK", kBbsQuick},    {"RBBS", kBbsRbbs},
+    {"PHOENIX", kBbsPhoenix}, {"WILDCAT", kBbsWildcat}, {"PCB14", kBbsPcb14},
+    {"OPUS17x", kBbsOpus},  {"GT", kBbsGt},          {"RA", kBbsRa},
+    {"GENESIS", kBbsGenesis}, {"WC3.0", kBbsDoorSys}, {"GAP", kBbsDoorSys},
+    {"DOOR32", kBbsDoor32},
+};
+
+std::string CurrentDirectory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// SWAPFILENAME: a full path, the first "#" replaced by the node digit.
+// Host paths keep their letter case: the file system minds it.
+std::string SwapPath(const std::string& value) {
+  std::string path = value;
+  bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
+                                    (path.size() > 1 && path[1] == ':'));
+  if (!absolute) path = CurrentDirectory() + "/" + path;
+  path = Bounded(path, kFileNameBound);
+  size_t hash = path.find('#');
+  if (hash != std::string::npos) path[hash] = static_cast<char>('0' + Session.NodeNumber % 10);
+  return path;
+}
+
+void ApplyLine(const std::string& line) {
+  auto [word, value] = SplitFirstWord(line);
+  std::string key = UpperText(word);
+  if (key.empty() || key == " ") return;
+  DoorSession& s = Session;
+  if (key == "QUIET") s.Quiet = true;
+  else if (key == "FORCECOM" || key == "COMPORT") s.ComPort = static_cast<uint8_t>(TextToNumber(value));
+  else if (key == "BAUD") s.LockedBaud = TextToNumber(value);
+  else if (key == "COLOR") s.ColorScreen = true;
+  else if (key == "MONO") s.ColorScreen = false;
+  else if (key == "DIRECTVIDEO") {
+    // The console model is the video memory; nothing to switch.
+  } else if (key == "SYSOPFIRST") s.SysopFirstName = Bounded(value, kNameBound);
+  else if (key == "SYSOPLAST") s.SysopLastName = Bounded(value, kNameBound);
+  else if (key == "BBSNAME") s.BbsName = Bounded(value, kPathBound);
+  else if (key == "BBSPATH") {
+    std::string p = value;
+    if (p.empty() || (p.back() != '\\' && p.back() != ':' && p.back() != '/')) p += p.find('/') != std::string::npos ? "/" : "\\";
+    s.BbsPath = Bounded(p, kPathBound);
+  } else if (key == "BBSTYPE") {
+    uint8_t type = 0;
+    for (const auto& t : kBbsTypes)
+      if (value == t.text) type = t.value;
+    if (type == 0) DoorConfigError(line);
+    s.BbsType = type;
+  } else if (key == "STATUS") {
+    if (value == "ON") s.StatusLineOn = true;
+    else if (value == "OFF") s.StatusLineOn = false;
+    else DoorConfigError(line);
+  } else if (key == "CHATUSERCOLOR") s.ChatUserColor = Number16(value);
+  else if (key == "CHATSYSOPCOLOR") s.ChatSysopColor = Number16(value);
+  else if (key == "MAXTIME") s.MaxTime = Number16(value);
+  else if (key == "MINTIME") s.MinTime = Number16(value);
+  else if (key == "IDLETIME") s.IdleTime = Number16(value);
+  else if (key == "STARFORE") s.StatusForeground = Number16(value);
+  else if (key == "STATBACK") s.StatusBackground = Number16(value);
+  else if (key == "FOREGROUND") s.NormalForeground = Number16(value);
+  else if (key == "BACKGROUND") s.NormalBackground = Number16(value);
+  else if (key == "HILIGHTCOLOR") s.HighlightColor = Number16(value);
+  else if (key == "SWAPFILENAME") s.SwapFileName = SwapPath(value);
+  else if (key == "PROMPTCOLOR") {
+    std::string rest = value;
+    for (int i = 0; i < 3 && !rest.empty(); ++i) {
+      auto [n, more] = SplitFirstWord(rest);
+      s.PromptColors[i] = Number16(n);
+      rest = more;
+    }
+  } else if (key == "FILTERALLOW") s.FilterAllowed = true;
+  else if (key == "43LINE") s.Lines43 = true;
+  else if (key == "25EXIT") s.Restore25OnExit = true;
+  else if (key == "NOTIME") s.TimeOutFile = Bounded(value, kFileNameBound);
+  else if (key == "REMAPFORE" || key == "REMAPBACK") {
+    auto [from, to] = SplitFirstWord(value);
+    int f = TextToNumber(from), t = TextToNumber(to);
+    int limit = key == "REMAPFORE" ? 15 : 7;
+    if (f < 0 || f > limit || t < 0 || t > limit) return;
+    if (key == "REMAPFORE") s.ForegroundRemap[f] = static_cast<uint8_t>(t);
+    else s.BackgroundRemap[f] = static_cast<uint8_t>(t);
+  } else if (key == "COMDEVICE") s.ComDevice = value;
+  else if (key == "CHARSET") {
+    std::string v = UpperText(value);
+    if (v == "UTF8" || v == "UTF-8") s.Utf8Caller = true;
+    else if (v == "CP437") s.Utf8Caller = false;
+    else DoorConfigError(line);
+  } else if (Hooks.OnUnknownKeyword) {
+    Hooks.OnUnknownKeyword(line);
+  }
+}
+
+}  // namespace
+
+std::string KitConfigVariant(std::string_view name, int node) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string v(name);
+  v[dot - 1] = static_cast<char>('0' + node % 10);
+  return v;
+}
+
+void DoorConfigError(std::string_view line) {
+  DoorLocalWriteLn("\a\a\a");
+  DoorLocalWriteLn("Invalid Parameter, " + std::string(line));
+  DoorLocalWriteLn("\a\a\a");
+  plat::Halt(0);
+}
+
+void DoorReadKitConfig(std::string_view name) {
+  std::string chosen;
+  std::string variant = KitConfigVariant(name, Session.NodeNumber);
+  if (!variant.empty() && FileExists(variant)) chosen = variant;
+  else if (FileExists(name)) chosen = std::string(name);
+  if (chosen.empty()) {
+    DoorLocalWriteLn("\a\a\aConfiguration file, " + std::string(name) + ", is missing!\a\a\a");
+    plat::Halt(0);
+  }
+  std::string host = plat::HostPath(chosen);
+  std::ifstream in(host, std::ios::binary);
+  if (!in) plat::RunError(plat::IoErrorFromErrno(errno), host);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ApplyLine(line);
+  }
+  if (in.bad()) plat::RunError(plat::kDiskReadError, host);
+  if (Session.Lines43) {
+    Session.ScreenLines = 43;
+    Video43Lines();
+  }
+}

@@ -1,0 +1,126 @@
+#include "kit/output.h"
+
+#include <array>
+#include <string>
+
+#include "kit/fossil.h"
+#include "kit/input.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/devices.h"
+
+void AnsiLocalChar(uint8_t ch);
+
+namespace {
+
+// Foreground codes by PC colour; above 100 means bold plus (code - 100).
+constexpr std::array<int, 16> kAnsiForegroundCodes = {30,  34,  32,  36,  31,  35,  33,  37,
+                                                      130, 134, 132, 136, 131, 135, 133, 137};
+constexpr std::array<int, 8> kAnsiBackgroundCodes = {40, 44, 42, 46, 41, 45, 43, 47};
+
+constexpr size_t kTextBound = 255;
+
+plat::Screen& Local() { return *plat::Dev().screen; }
+
+std::string_view Cut(std::string_view text) { return text.substr(0, kTextBound); }
+
+bool Remote() { return !Session.LocalMode; }
+
+// Sends text to the caller in one piece and shows it locally.
+void WriteBoth(std::string_view text) {
+  if (text.empty()) return;
+  if (Remote() && DoorCarrierOk()) FossilSendString(text);
+  std::string local(text);
+  if (Session.Quiet) std::erase(local, '\a');
+  if (Session.LocalAnsi) {
+    for (unsigned char c : local) AnsiLocalChar(c);
+  } else {
+    Local().Write(local);
+  }
+  plat::Present();
+}
+
+}  // namespace
+
+void DoorWrite(std::string_view text) { WriteBoth(Cut(text)); }
+
+void DoorWriteLn(std::string_view text) {
+  std::string line(Cut(text));
+  line += "\r\n";
+  WriteBoth(line);
+  if (++Session.LineCount == 24) {
+    Session.LineCount = 1;
+    if (Session.PagingOn) DoorMorePrompt();
+  }
+}
+
+void DoorWriteRemote(std::string_view text) { FossilSendString(Cut(text)); }
+
+void DoorClearScreen() {
+  if (Remote()) DoorWriteRemote(Session.Graphics >= 3 ? "\x1b[2J" : "\f");
+  Local().ClrScr();
+  Session.LineCount = 1;
+  plat::Present();
+}
+
+void DoorClearEol() {
+  if (Remote()) DoorWriteRemote("\x1b[K");
+  Local().ClrEol();
+}
+
+// Colour numbers outside the tables (an out-of-range FOREGROUND or
+// BACKGROUND in Lanthorn.Ctl) are folded onto them: the low four bits for a
+// foreground, the low three for a background, as the PC's attribute byte
+// would have taken them.
+void DoorSetColor(int color) {
+  if (!Session.AnsiColors) return;
+  int r = Session.ForegroundRemap[static_cast<unsigned>(color) & 15];
+  DoorLocalColor(r);
+  Session.CurrentForeground = static_cast<int16_t>(r);
+  if (Session.LocalMode) return;
+  int code = kAnsiForegroundCodes[r];
+  if (code < 100) DoorWriteRemote("\x1b[0;" + IntToText(code) + "m");
+  else DoorWriteRemote("\x1b[1;" + IntToText(code - 100) + "m");
+}
+
+void DoorSetBackground(int color) {
+  if (!Session.AnsiColors) return;
+  int r = Session.BackgroundRemap[static_cast<unsigned>(color) & 7];
+  DoorLocalBackground(r);
+  Session.CurrentBackground = static_cast<int16_t>(r);
+  if (!Session.LocalMode) DoorWriteRemote("\x1b[" + IntToText(kAnsiBackgroundCodes[r]) + "m");
+}
+
+void DoorGotoXY(int column, int row) {
+  Local().GotoXY(column, row);
+  if (Remote()) DoorWriteRemote("\x1b[" + IntToText(row) + ";" + IntToText(column) + "f");
+}
+
+void DoorMorePrompt() {
+  DoorWrite("<More>");
+  DoorReadKey();
+  DoorWrite("\b\b\b\b\b\b");
+  Local().Write("      \b\b\b\b\b\b");
+  plat::Present();
+}
+
+void DoorLocalColor(int color) {
+  if (Session.ColorScreen) Local().TextColor(color);
+  Session.LocalForeground = static_cast<int16_t>(color);
+}
+
+void DoorLocalBackground(int color) {
+  if (Session.ColorScreen) Local().TextBackground(color);
+  Session.LocalBackground = static_cast<int16_t>(color);
+}
+
+void DoorLocalWrite(std::string_view text) {
+  Local().Write(text);
+  plat::Present();
+}
+
+void DoorLocalWriteLn(std::string_view text) {
+  Local().Write(text);
+  Local().Write("\r\n");
+  plat::Present();
+}

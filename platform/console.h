@@ -1,0 +1,22 @@
+// Which local console the program has: the sysop's terminal or none.
+#pragma once
+
+namespace plat {
+
+// Puts the terminal display and keyboard in place when standard input and
+// output are a terminal and LUMADEX_DISPLAY is not "none"; otherwise the
+// headless console (no display, no keyboard).
+void OpenLocalConsole();
+
+// Drops the terminal display without printing anything on standard output
+// (the caller's line is about to use it); the console model lives on.
+void HeadlessConsole();
+
+// Gives the terminal back; the last local screen stays printed on it.
+void CloseLocalConsole();
+
+// Around a child program: the terminal goes to the child and comes back.
+void SuspendLocalConsole();
+void ResumeLocalConsole();
+
+}  // namespace plat
