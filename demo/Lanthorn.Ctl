@@ -1,0 +1,13 @@
+; Kit settings of the demo BBS (one keyword and its value per line)
+SYSOPFIRST Demo
+SYSOPLAST Sysop
+BBSNAME The Lumadex Demo BBS
+BBSTYPE WC3.0
+BBSPATH ./
+STATUS ON
+IDLETIME 300
+MINTIME 2
+FOREGROUND 7
+BACKGROUND 0
+HILIGHTCOLOR 15
+PROMPTCOLOR 0 7 15

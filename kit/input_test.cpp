@@ -1,0 +1,111 @@
+#include "kit/input.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/fossil.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "platform/exit_chain.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+class InputTest : public fakes::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    UseLine();
+  }
+};
+
+TEST_F(InputTest, CallerCursorKeysBecomeControlCodes) {
+  line->Feed("\x1b[A\x1b[B\x1b[C\x1b[D");
+  EXPECT_EQ(DoorReadKey(), 5);
+  EXPECT_EQ(DoorReadKey(), 24);
+  EXPECT_EQ(DoorReadKey(), 4);
+  EXPECT_EQ(DoorReadKey(), 19);
+}
+
+TEST_F(InputTest, EscapeHandling) {
+  line->Feed("\x1bx");
+  EXPECT_EQ(DoorReadKey(), 27);
+  EXPECT_EQ(Session.PendingKey, 'x');
+  EXPECT_FALSE(DoorKeyWaiting());  // the pending key is not "waiting"
+  EXPECT_EQ(DoorReadKey(), 'x');
+  // A sequence that is not a cursor key is dropped whole.
+  line->Feed("\x1b[2Jz");
+  EXPECT_EQ(DoorReadKey(), 'z');
+  // Ctrl-A is swallowed from either side.
+  line->Feed("\x01q");
+  EXPECT_EQ(DoorReadKey(), 'q');
+}
+
+TEST_F(InputTest, LoneEscapeComesBackAfterTheWait) {
+  line->Feed("\x1b");
+  int64_t before = clock.MonotonicMs();
+  EXPECT_EQ(DoorReadKey(), 27);
+  EXPECT_GE(clock.MonotonicMs() - before, 20);
+}
+
+TEST_F(InputTest, SysopKeysActAndFunctionKeysArriveAsCharacters) {
+  keyboard.Extended(72);
+  keyboard.Extended(72);
+  keyboard.Extended(80);
+  keyboard.Extended(59);  // F1
+  EXPECT_EQ(DoorReadKey(), ';');
+  EXPECT_EQ(Session.TimeCredit, 2);
+  keyboard.Extended(33);
+  keyboard.Type("k");
+  EXPECT_EQ(DoorReadKey(), 'k');
+  EXPECT_TRUE(Session.FilterOn);
+}
+
+TEST_F(InputTest, StackedCommands) {
+  line->Feed("1;2;3\r");
+  EXPECT_EQ(DoorReadLine(), "1");
+  EXPECT_EQ(DoorReadLine(), "2");
+  EXPECT_EQ(DoorReadLine(), "3");
+  EXPECT_EQ(Session.TypeAhead, "");
+  line->Feed(";5\r");
+  EXPECT_EQ(DoorReadLine(), "");
+  EXPECT_EQ(DoorReadLine(), "5");
+  line->Feed("7;\r");
+  EXPECT_EQ(DoorReadLine(), "7");
+  EXPECT_EQ(Session.TypeAhead, "");
+  line->Feed(std::string(90, 'a') + ";b\r");
+  // Only the first 80 characters are stacked: the ";b" is lost.
+  EXPECT_EQ(DoorReadLine(), std::string(80, 'a'));
+  EXPECT_EQ(Session.TypeAhead, "");
+}
+
+TEST_F(InputTest, ReadLineEditsAndFilters) {
+  line->Feed("ab\bc\x1b[D\t\r");
+  line->TakeSent();
+  EXPECT_EQ(DoorReadLine(), "ac.\t");
+  EXPECT_EQ(line->TakeSent(), "ab\b \bc.\t\r\n");
+  line->Feed("\b\bx\r");  // backspace on an empty line does nothing
+  EXPECT_EQ(DoorReadLine(), "x");
+}
+
+TEST_F(InputTest, CarrierLossEndsTheSession) {
+  line->carrier = false;
+  try {
+    DoorWaitKey();
+    FAIL() << "no halt";
+  } catch (const plat::HaltRequest& h) {
+    EXPECT_EQ(h.code, 0);
+  }
+  EXPECT_TRUE(Session.CarrierLost);
+  EXPECT_EQ(Row(2), "Carrier Dropped, returning to BBS.");
+  EXPECT_EQ(line->Sent(), "");
+}
+
+TEST_F(InputTest, AbsentKeyboardAnswersLocalPromptsAtOnce) {
+  FossilUseLine(nullptr);
+  Session.LocalMode = true;
+  keyboard.absent = true;
+  EXPECT_EQ(DoorReadLine(), "");
+  EXPECT_EQ(clock.waits, 0);
+}
+
+}  // namespace
