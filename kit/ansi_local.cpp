@@ -1,0 +1,178 @@
+#include "kit/ansi_local.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kit/ansi_parser.h"
+#include "kit/music.h"
+#include "kit/session.h"
+#include "platform/devices.h"
+
+namespace {
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
+// onto the PC's.
+constexpr std::array<uint8_t, 8> AnsiPcColors = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr uint8_t kCtrlN = 14;
+constexpr int kMaxRow = 25;
+constexpr int kMaxColumn = 80;
+
+struct Attributes {
+  uint8_t Foreground = 15;
+  uint8_t Background = 0;
+  bool Bold = false;
+  bool Blink = false;
+  int SavedColumn = 0, SavedRow = 0;
+};
+
+Attributes attrs;
+
+plat::Screen& Con() { return *plat::Dev().screen; }
+
+// A parameter: digits (none reads as 0), large values stop at 65535.
+uint16_t ReadNumber(std::string_view s, size_t& pos) {
+  unsigned n = 0;
+  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+    n = std::min(65535u, n * 10 + static_cast<unsigned>(s[pos] - '0'));
+    ++pos;
+  }
+  return static_cast<uint16_t>(n);
+}
+
+// "Missing or 0" counts as 1 for moves and positions.
+int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
+
+// CUU - Cursor Up
+void CUU(int n) {
+  plat::Screen& c = Con();
+  if (c.WhereY() > 1) c.GotoXY(c.WhereX(), std::max(1, c.WhereY() - n));
+}
+// CUD - Cursor Down
+void CUD(int n) {
+  plat::Screen& c = Con();
+  if (c.WhereY() < kMaxRow) c.GotoXY(c.WhereX(), std::min(kMaxRow, c.WhereY() + n));
+}
+// CUF - Cursor Forward
+void CUF(int n) {
+  plat::Screen& c = Con();
+  if (c.WhereX() < kMaxColumn) c.GotoXY(std::min(kMaxColumn, c.WhereX() + n), c.WhereY());
+}
+// CUB - Cursor Back
+void CUB(int n) {
+  plat::Screen& c = Con();
+  if (c.WhereX() > 1) c.GotoXY(std::max(1, c.WhereX() - n), c.WhereY());
+}
+// CUP - Cursor Position (also HVP, "f")
+void CUP(std::string_view s) {
+  size_t pos = 2;
+  int row = std::min(kMaxRow, AtLeastOne(ReadNumber(s, pos)));
+  if (pos < s.size() && s[pos] == ';') ++pos;
+  int column = std::min(kMaxColumn, AtLeastOne(ReadNumber(s, pos)));
+  Con().GotoXY(column, row);
+}
+// SGR - Select Graphic Rendition (and "J", read the same way)
+void SGR(std::string_view s) {
+  if (s.size() > 2 && s[2] == 'm') {
+    AnsiSetAttribute(0);
+    return;
+  }
+  size_t pos = 2;
+  for (;;) {
+    AnsiSetAttribute(ReadNumber(s, pos));
+    ++pos;
+    if (pos >= s.size() || s[pos] == 'm' || s[pos] == 'J') return;
+  }
+}
+
+void PlayTune(std::string_view s) {
+  if (Session.Quiet) return;
+  std::string_view tune = s.substr(2, s.size() - 3);
+  plat::Present(true);  // the sysop sees the picture up to the tune
+  MusicPlay(tune);
+}
+
+// Tab: a blank, then blanks up to a column that is a multiple of 8. Eight
+// blanks at most, so a window narrower than eight columns cannot loop.
+void Tab() {
+  plat::Screen& c = Con();
+  for (int i = 0; i < 8; ++i) {
+    c.Write(' ');
+    if (c.WhereX() % 8 == 0) return;
+  }
+}
+
+class LocalConsole : public AnsiEvents {
+ public:
+  void Text(uint8_t ch) override { Con().Write(ch); }
+  void Control(uint8_t ch) override {
+    if (ch == 12) Con().ClrScr();
+    else Tab();
+  }
+  void Sequence(std::string_view seq) override { AnsiDispatch(seq); }
+  // The colour on screen stays until the next SGR sequence.
+  void Abandoned() override { attrs.Bold = attrs.Blink = false; }
+};
+
+AnsiParser parser;
+LocalConsole console;
+
+}  // namespace
+
+void AnsiLocalChar(uint8_t ch) { parser.Feed(ch, console); }
+
+bool AnsiInSequence() { return parser.InSequence(); }
+
+void AnsiDispatch(std::string_view s) {
+  if (s.size() < 3) return;
+  size_t first = 2;
+  switch (static_cast<uint8_t>(s.back())) {
+    case 'A': return CUU(AtLeastOne(ReadNumber(s, first)));
+    case 'B': return CUD(AtLeastOne(ReadNumber(s, first)));
+    case 'C': return CUF(AtLeastOne(ReadNumber(s, first)));
+    case 'D': return CUB(AtLeastOne(ReadNumber(s, first)));
+    case 'H':
+    case 'f': return CUP(s);
+    case 'm':
+    case 'J': return SGR(s);
+    case 's':  // SCP - Save Cursor Position
+      attrs.SavedColumn = Con().WhereX();
+      attrs.SavedRow = Con().WhereY();
+      return;
+    case 'u':  // RCP - Restore Cursor Position
+      Con().GotoXY(attrs.SavedColumn, attrs.SavedRow);
+      return;
+    case kCtrlN: return PlayTune(s);
+    default: return;
+  }
+}
+
+void AnsiSetAttribute(uint16_t n) {
+  if (n == 0) {
+    attrs.Foreground = 7;
+    attrs.Background = 0;
+    attrs.Bold = attrs.Blink = false;
+  } else if (n == 1) {
+    attrs.Bold = true;
+  } else if (n == 2) {
+    Con().ClrScr();
+  } else if (n == 5) {
+    attrs.Blink = true;
+  } else if (n >= 30 && n <= 37) {
+    attrs.Foreground = AnsiPcColors[n - 30];
+  } else if (n >= 40 && n <= 47) {
+    attrs.Background = AnsiPcColors[n - 40];
+  }
+  // Bold sets the bright bit rather than adding 8, so the start colour 15
+  // stays bright white instead of carrying into the background.
+  unsigned a = attrs.Background * 16u + attrs.Foreground;
+  if (attrs.Bold) a |= 8;
+  if (attrs.Blink) a |= 128;
+  Con().SetAttr(static_cast<uint8_t>(a));
+}
+
+void AnsiReset() {
+  parser.Reset();
+  attrs = Attributes{};
+  MusicReset();
+}

@@ -1,0 +1,30 @@
+// The local ANSI interpreter: executes the cursor, colour and clearing
+// sequences of the local copy of all output on the local console
+// (plat::Dev().screen, positions relative to its window) and plays ANSI
+// music. Everything here acts on the local side only.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// One character of the local copy (DoorWrite calls it per character when
+// LocalAnsi is set). Returns after any tune it completes has been played.
+void AnsiLocalChar(uint8_t ch);
+
+// Executes one collected sequence: ESC "[" parameters and the final
+// character as its last; a tune (final Ctrl-N) is played unless
+// Session.Quiet (QUIET) mutes local music.
+void AnsiDispatch(std::string_view seq);
+
+// One SGR number: 0 normal, 1 bold, 2 clear the window, 5 blink, 30..37
+// foreground, 40..47 background; then the console's attribute is set from
+// the interpreter's colours.
+void AnsiSetAttribute(uint16_t n);
+
+// Program start: no sequence, colours 15 on 0, no bold or blink, saved
+// cursor 0,0; MusicReset. (Music mute is Session.Quiet, whose default is
+// off.)
+void AnsiReset();
+
+// True while a sequence is being collected instead of shown; the picture
+// display takes no key then.
+bool AnsiInSequence();
