@@ -22,6 +22,11 @@ enum DosAttr : uint8_t {
 // drive letter maps through the drive setting; each existing component is
 // matched without regard to case (or by its short alias); components that do
 // not exist are kept as written, so the result can be created.
+// A drive letter maps through DriveRoot (platform/dos_drives.h); a name on a
+// drive that maps nowhere gives "" (which no file operation finds). A name
+// that begins with a separator is taken from the host's root, so Linux paths
+// in the configs work as written; any other name is relative to the current
+// directory. "." and empty components are dropped, ".." is kept.
 std::string HostPath(std::string_view name);
 
 struct DosDirEntry {
@@ -34,7 +39,12 @@ struct DosDirEntry {
 // DOS directory search: entries of the folder that match the pattern's
 // last component (wildcards * and ?), sorted by name. As with DOS, normal
 // files are always found; hidden, system and directory entries only when
-// their bits are in attrMask.
+// their bits are in attrMask. Attributes: directory; hidden for a leading dot
+// or the hidden bit of the user.DOSATTRIB extended attribute; system from that
+// attribute; read-only when the file is not writable by us (or the attribute
+// says so). "." and ".." are never returned; a folder that does not exist
+// gives no entries. A last component without wildcards matches a DOS name or
+// a host name without regard to case.
 std::vector<DosDirEntry> FindFiles(std::string_view pattern, uint8_t attrMask);
 
 // True when a normal or read-only file matches the name (wildcards allowed);

@@ -14,9 +14,21 @@ struct ExecResult {
 
 // Runs program with the DOS command tail (split at blanks into argv) and
 // waits for it. The local display is suspended around it.
+// program is a DOS or host name (through HostPath); no shell is involved.
+// The child starts with default signal handling and an empty signal mask.
+// exitCode is the child's exit status, or 128 + the signal that ended it.
+// A program that is missing gives 2 without the around-hooks running; one
+// that cannot be started gives 5 (not permitted, a directory), 8 (no memory
+// or processes) or 11 (not a program the system can run).
 ExecResult ExecProgram(const std::string& program, const std::string& commandTail);
 
-// COMSPEC from the environment, else the bundled lumacmd next to the door.
+// Procedures ExecProgram calls just before the child starts and just after
+// it has ended (the kit suspends and takes back the display and the line).
+// Either may be nullptr.
+void SetExecAround(void (*before)(), void (*after)());
+
+// COMSPEC from the environment, else the bundled lumacmd next to the door
+// (the folder of /proc/self/exe); "" when neither exists.
 std::string ComspecPath();
 
 }  // namespace plat

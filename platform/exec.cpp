@@ -1,0 +1,109 @@
+#include "platform/exec.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/dos_files.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+void (*aroundBefore)() = nullptr;
+void (*aroundAfter)() = nullptr;
+
+int DosErrorFromSpawn(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return 2;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 5;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG: return 8;
+    default: return 11;
+  }
+}
+
+std::vector<std::string> SplitTail(const std::string& tail) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
+    if (i > start) words.push_back(tail.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+void SetExecAround(void (*before)(), void (*after)()) {
+  aroundBefore = before;
+  aroundAfter = after;
+}
+
+ExecResult ExecProgram(const std::string& program, const std::string& commandTail) {
+  std::string path = HostPath(program);
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return {DosErrorFromSpawn(ENOENT), 0};
+  if (S_ISDIR(st.st_mode)) return {5, 0};
+
+  std::vector<std::string> words = SplitTail(commandTail);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  // The door ignores SIGPIPE and may block signals; a child must not inherit that.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&empty);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  if (aroundBefore) aroundBefore();
+  pid_t pid = 0;
+  int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  ExecResult result;
+  if (err != 0) {
+    result.dosError = DosErrorFromSpawn(err);
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+  }
+  if (aroundAfter) aroundAfter();
+  return result;
+}
+
+std::string ComspecPath() {
+  if (const char* env = std::getenv("COMSPEC"); env && *env) return env;
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  path = path.substr(0, slash + 1) + "lumacmd";
+  return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+}  // namespace plat
