@@ -14,3 +14,5 @@ DESCTABLE
 2 Moving pictures and ANSI music
 3 ASCII art
 ENDDESCTABLE
+
+; end of the demo settings

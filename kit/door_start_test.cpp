@@ -1,0 +1,172 @@
+#include "kit/door_start.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "kit/input.h"
+#include "kit/kit_config.h"
+#include "kit/session.h"
+#include "platform/exit_chain.h"
+#include "tests/fakes/fakes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test runs in a folder of its own with the kit configuration it writes.
+class DoorStartTest : public fakes::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    DoorSessionClear();
+    DoorKitInit();
+    Session.ScreenLines = 25;
+    dir_ = fs::temp_directory_path() / ("luma-start-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    KitTest::TearDown();
+  }
+  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+
+  // Runs DoorStart with args; returns the exit code of a Halt, or -1.
+  int Start(std::vector<std::string> args) {
+    args.insert(args.begin(), "lumadex");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    try {
+      DoorStart("Lanthorn.Ctl", static_cast<int>(argv.size()), argv.data());
+      return -1;
+    } catch (const plat::HaltRequest& h) {
+      return h.code;
+    }
+  }
+  std::string Screen() const {
+    std::string all;
+    for (int y = 1; y <= 25; ++y) all += Row(y) + "\n";
+    return all;
+  }
+
+  fs::path dir_, old_;
+};
+
+TEST_F(DoorStartTest, LocalModeAsksForTheName) {
+  WriteFile("Lanthorn.Ctl", "SYSOPFIRST Ann\n");
+  keyboard.Type("john van dyke\r");
+  EXPECT_EQ(Start({"/L"}), -1);
+  EXPECT_EQ(Session.UserFirstName, "JOHN");
+  EXPECT_EQ(Session.UserLastName, "VAN DYKE");
+  EXPECT_TRUE(Session.LocalMode);
+  EXPECT_EQ(Session.Graphics, 3);
+  EXPECT_TRUE(Session.AnsiColors);
+  EXPECT_EQ(Session.AccessLevel, 1024);
+  EXPECT_EQ(Session.TimeLeft, 120);
+  EXPECT_NE(Screen().find("Please enter your full name:\n>john van dyke\n"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Lanthorn Version R2.72S; 12-01-90"), std::string::npos);
+  EXPECT_EQ(plat::ExitProcedure, DoorExitHandler);
+}
+
+TEST_F(DoorStartTest, SysopFastLogonAndTheNodeVariant) {
+  WriteFile("Lanthorn.Ctl", "SYSOPFIRST Ann\nSYSOPLAST Other\n");
+  WriteFile("Lanthor0.Ctl", "SYSOPFIRST Zed\nSYSOPLAST Node\n");
+  EXPECT_EQ(Start({"3", "/s"}), -1);
+  EXPECT_EQ(Session.NodeNumber, 0);  // local mode resets the node
+  EXPECT_EQ(Session.UserFirstName, "ZED");
+  EXPECT_NE(Screen().find("Sysop Fast-Logon. Assuming user name of : Zed Node"), std::string::npos);
+}
+
+TEST_F(DoorStartTest, MaintenanceModeReadsNoConfiguration) {
+  EXPECT_EQ(Start({"/X"}), -1);
+  EXPECT_EQ(Session.UserFirstName, "SYSTEM");
+  EXPECT_EQ(Session.UserLastName, "MAINT");
+  EXPECT_EQ(Session.NormalForeground, 0);
+  EXPECT_EQ(Session.NormalBackground, 0);
+  EXPECT_EQ(Session.TimeLeft, 120);
+}
+
+TEST_F(DoorStartTest, HelpAndRestartEnd) {
+  EXPECT_EQ(Start({"x", "/?"}), 0);
+  EXPECT_NE(Screen().find("   Lanthorn -=- Command Line options\n\n       /L - Local mode\n"
+                          "       /M - Maintenance (optional)\n       /S - Sysop Fast-Logon\n"),
+            std::string::npos);
+  WriteFile("Lanthorn.Ctl", "\n");
+  EXPECT_EQ(Start({"Reload"}), 0);
+  EXPECT_NE(Screen().find("/R is an invalid command -- Door Stopped"), std::string::npos);
+  EXPECT_EQ(display.beeps, 2);
+}
+
+TEST_F(DoorStartTest, ConfigurationFailures) {
+  // Bells ring on the local console; the text stays.
+  EXPECT_EQ(Start({"/L"}), 0);
+  EXPECT_NE(Screen().find("Configuration file, Lanthorn.Ctl, is missing!\n"), std::string::npos) << Screen();
+  EXPECT_EQ(display.beeps, 6);
+
+  struct {
+    const char* line;
+  } bad[] = {{"BBSTYPE opus17x"}, {"BBSTYPE OPUS17X"}, {"STATUS on"}, {"CHARSET latin1"}};
+  for (const auto& b : bad) {
+    WriteFile("Lanthorn.Ctl", std::string(b.line) + "\n");
+    screen.ClrScr();
+    display.beeps = 0;
+    EXPECT_EQ(Start({"/L"}), 0) << b.line;
+    EXPECT_NE(Screen().find("\nInvalid Parameter, " + std::string(b.line) + "\n\n"), std::string::npos)
+        << Screen();
+    EXPECT_EQ(display.beeps, 6);
+  }
+  WriteFile("Lanthorn.Ctl", "SYSOPFIRST A\n");
+  EXPECT_EQ(Start({"1"}), 255);
+  EXPECT_NE(Screen().find("^G^GInvalid BBS Software type"), std::string::npos);
+}
+
+TEST_F(DoorStartTest, KeywordTable) {
+  WriteFile("Lanthorn.Ctl",
+            "quiet\n"
+            "COMPORT 2\nBAUD 38400\nMONO\nBBSNAME  My  Board  \nBBSPATH C:\\BBS\n"
+            "BBSTYPE OPUS17x\nSTATUS OFF\nMAXTIME 30\nMINTIME 0\nIDLETIME $3C\n"
+            "FOREGROUND 14\nBACKGROUND 1\nPROMPTCOLOR 12\nREMAPFORE 4 12\nREMAPFORE 4 16\n"
+            "REMAPBACK 8 1\nFILTERALLOW\n25EXIT\nNOTIME late.txt\nSWAPFILENAME SWAP#.DAT\n"
+            "COMDEVICE telnet:5\nCHARSET utf8\n; a comment\n\n");
+  keyboard.Type("\r");
+  EXPECT_EQ(Start({"/L"}), -1);
+  EXPECT_TRUE(Session.Quiet);
+  EXPECT_EQ(Session.ComPort, 2);
+  EXPECT_EQ(Session.LockedBaud, 38400);
+  EXPECT_FALSE(Session.ColorScreen);
+  EXPECT_EQ(Session.BbsName, "My  Board");
+  EXPECT_EQ(Session.BbsPath, "C:\\BBS\\");
+  EXPECT_EQ(Session.BbsType, kBbsOpus);
+  EXPECT_FALSE(Session.StatusLineOn);
+  EXPECT_EQ(Session.MaxTime, 30);
+  EXPECT_EQ(Session.MinTime, 0);
+  EXPECT_EQ(Session.IdleTime, 60);
+  EXPECT_EQ(Session.NormalForeground, 14);
+  EXPECT_EQ(Session.NormalBackground, 1);
+  EXPECT_EQ(Session.PromptColors[0], 12);
+  EXPECT_EQ(Session.PromptColors[1], 7);
+  EXPECT_EQ(Session.ForegroundRemap[4], 12);
+  EXPECT_EQ(Session.BackgroundRemap[7], 7);
+  EXPECT_TRUE(Session.FilterAllowed);
+  EXPECT_TRUE(Session.Restore25OnExit);
+  EXPECT_EQ(Session.TimeOutFile, "");  // DoorStart empties it; the door's configuration sets it
+  EXPECT_EQ(Session.SwapFileName, (fs::current_path() / "SWAP0.DAT").string());
+  EXPECT_EQ(Session.ComDevice, "telnet:5");
+  EXPECT_TRUE(Session.Utf8Caller);
+}
+
+TEST(KitConfigVariant, ReplacesTheCharacterBeforeTheDot) {
+  EXPECT_EQ(KitConfigVariant("Lanthorn.Ctl", 3), "Lanthor3.Ctl");
+  EXPECT_EQ(KitConfigVariant("Lanthorn.Ctl", 0), "Lanthor0.Ctl");
+  EXPECT_EQ(KitConfigVariant("NODOT", 3), "");
+  EXPECT_EQ(KitConfigVariant(".ctl", 3), "");
+}
+
+}  // namespace
