@@ -1,0 +1,71 @@
+"""Drives a program in a real terminal: a detached tmux session of 80x25."""
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+
+SOURCE = os.environ.get("LUMA_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+BUILD = os.environ.get("LUMA_BUILD_DIR", os.path.join(SOURCE, "build"))
+
+
+def binary(name):
+    return os.path.join(BUILD, name)
+
+
+class Terminal:
+    def __init__(self, command, cwd, env=None, width=80, height=25):
+        self.name = "luma%d_%d" % (os.getpid(), int(time.time() * 1000) % 100000)
+        self.tmp = tempfile.mkdtemp(prefix="luma-tmux-")
+        self.status = os.path.join(self.tmp, "status")
+        envs = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        # The shell stays after the program so its last screen can be read.
+        script = "cd %s && env %s %s; echo $? > %s; sleep 600" % (
+            shlex.quote(cwd), envs, command, shlex.quote(self.status))
+        subprocess.run(["tmux", "-L", self.name, "new-session", "-d", "-s", "t", "-x", str(width),
+                        "-y", str(height), "sh", "-c", script], check=True,
+                       env=dict(os.environ, TERM="xterm-256color"))
+
+    def screen(self):
+        out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p", "-t", "t"],
+                             capture_output=True, text=True)
+        return out.stdout
+
+    def colours(self):
+        """The pane with its escape sequences (-e), to look at colours."""
+        out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p", "-e", "-t", "t"],
+                             capture_output=True, text=True)
+        return out.stdout
+
+    def send(self, *keys):
+        subprocess.run(["tmux", "-L", self.name, "send-keys", "-t", "t"] + list(keys), check=True)
+
+    def type(self, text):
+        subprocess.run(["tmux", "-L", self.name, "send-keys", "-t", "t", "-l", text], check=True)
+
+    def wait_for(self, text, timeout=10.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            s = self.screen()
+            if text in s:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.screen()))
+
+    def exit_code(self, timeout=10.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            if os.path.exists(self.status):
+                with open(self.status) as f:
+                    data = f.read().strip()
+                if data:
+                    return int(data)
+            time.sleep(0.05)
+        raise AssertionError("program did not end; screen:\n%s" % self.screen())
+
+    def pid_of(self, name):
+        out = subprocess.run(["pgrep", "-n", "-f", name], capture_output=True, text=True)
+        return int(out.stdout.split()[0]) if out.stdout.strip() else None
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True)
