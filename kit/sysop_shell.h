@@ -1,7 +1,13 @@
 // The sysop's drop to the command interpreter.
 #pragma once
 
-// Runs OnSysopShell with the line and the local display handed over.
+// Runs Hooks.OnSysopShell with the caller's line (outside local mode) and the
+// local display handed over to the child, then takes both back and restores
+// the local screen and cursor. The caller has been told beforehand (by
+// DoorWaitKey); the idle countdown is reloaded there afterwards.
 void DoorSysopShell();
-// The default OnSysopShell: the COMSPEC program with no arguments.
+
+// The default OnSysopShell: runs the COMSPEC program (plat::ComspecPath)
+// with an empty tail and returns when it ends. When there is no command
+// interpreter or it cannot be started, it returns and the session goes on.
 void DoorRunComspec();

@@ -3,12 +3,28 @@
 #pragma once
 #include <cstdint>
 
+#include "kit/status_line.h"
+
 struct Elapsed {
   int16_t hours, minutes, seconds;
 };
+
+// Time from start to now (hours, minutes, seconds of the day), allowing one
+// wrap over midnight: a now-hour below the start hour counts as the next day.
 Elapsed DoorElapsed(int h, int m, int s, int startH, int startM, int startS);
+
+// Elapsed time from Session.StartTime to the clock's time of day.
+Elapsed DoorElapsedNow();
+
+// TimeLeft + TimeCredit minus the whole minutes elapsed since StartTime; a
+// minute only counts once it is complete.
 int16_t DoorMinutesLeft();
+
+// The heartbeat of every key wait; does its work at most once per clock
+// second: idle countdown (with the warning bell at a third and
+// OnIdleTimeout at 0), the status line, and the end of the session when
+// fewer than MinTime minutes are left (exit code 0, through plat::Halt).
 void DoorTimeCheck();
-void DoorUpdateStatusLine();
-void DoorRedrawStatusLine();
+
+// IdleCountdown = IdleTime.
 void DoorResetIdle();

@@ -1,0 +1,174 @@
+#include "kit/sysop_keys.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "kit/time_limit.h"
+#include "kit/video.h"
+#include "platform/devices.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kReturn = 13;
+constexpr int kWrapAfterColumn = 75;
+constexpr size_t kWordBound = 255;
+constexpr int kChatBannerColor = 12;
+constexpr int kChatCallerColor = 14;
+constexpr int kChatSysopColor = 9;
+
+plat::Screen& Local() { return *plat::Dev().screen; }
+
+void NoticeToCaller() {
+  DoorWriteLn("");
+  DoorWriteLn("Sysop using system, please stand-by....");
+}
+
+// Waits for one key from the local keyboard and drops it (both halves of
+// an extended key). The caller's line is not read: its keys stay queued.
+// A door with no keyboard at all has nobody to press one.
+void WaitLocalKey() {
+  plat::Keyboard& keys = *plat::Dev().keyboard;
+  plat::Clock& clock = *plat::Dev().clock;
+  if (keys.Absent()) return;
+  while (!keys.KeyPressed()) {
+    plat::Present(true);
+    int fds[1] = {keys.PollFd()};
+    int ms = keys.PendingTimeoutMs();
+    clock.WaitReadable(fds, ms >= 0 && ms < 1000 ? ms : 1000);
+  }
+  if (keys.ReadKey() == 0 && keys.KeyPressed()) keys.ReadKey();
+}
+
+// Runs a local-only screen over the saved local screen.
+template <typename Draw>
+void LocalScreen(Draw draw) {
+  NoticeToCaller();
+  SaveScreen();
+  Local().ClrScr();
+  draw();
+  WaitLocalKey();
+  RestoreScreen();
+  plat::Present(true);
+}
+
+std::string Echo(uint8_t key) { return std::string(1, static_cast<char>(key)); }
+
+// Chat state: which side typed last, the column just after the last blank
+// of the current line (0: none), and the word typed since that blank.
+struct ChatState {
+  bool remoteSide = false;
+  int wrapColumn = 0;
+  std::string word;
+};
+
+// Moves the unfinished word to a new line once the cursor is past the
+// wrap column; a line without a blank just breaks.
+void WrapWord(ChatState& chat) {
+  if (Local().WhereX() <= kWrapAfterColumn) return;
+  if (chat.wrapColumn == 0) {
+    DoorWriteLn("");
+    return;
+  }
+  while (Local().WhereX() > chat.wrapColumn) {
+    int before = Local().WhereX();
+    DoorWrite("\b \b");
+    if (Local().WhereX() >= before) break;  // the cursor cannot go back further
+  }
+  DoorWriteLn("");
+  DoorWrite(chat.word);
+  chat.wrapColumn = 0;
+}
+
+void ChatKey(ChatState& chat, uint8_t key) {
+  if (KeyFromRemote != chat.remoteSide) {
+    DoorSetColor(KeyFromRemote ? kChatCallerColor : kChatSysopColor);
+    chat.remoteSide = KeyFromRemote;
+  }
+  DoorWrite(Echo(key));
+  switch (key) {
+    case kBackspace:
+      DoorWrite(" \b");
+      if (!chat.word.empty()) chat.word.pop_back();
+      break;
+    case kReturn:
+      DoorWrite("\n");
+      chat.wrapColumn = 0;
+      chat.word.clear();
+      break;
+    case ' ':
+      chat.wrapColumn = Local().WhereX();
+      chat.word.clear();
+      break;
+    default:
+      if (chat.word.size() < kWordBound) chat.word += static_cast<char>(key);
+      break;
+  }
+  WrapWord(chat);
+}
+
+}  // namespace
+
+void DoorChat() {
+  DoorWriteLn("");
+  DoorSetColor(kChatBannerColor);
+  DoorWriteLn("Chat mode enabled. ESC exits.");
+  DoorSetColor(kChatSysopColor);
+  // A <More> pause would swallow the next key either side types; the
+  // conversation is not paged.
+  bool paging = Session.PagingOn;
+  Session.PagingOn = false;
+  ChatState chat;
+  uint8_t key = 0;
+  while (key != kEsc) {
+    key = DoorReadKey();
+    ChatKey(chat, key);
+  }
+  DoorWriteLn("Chat mode disabled.");
+  DoorSetColor(Session.NormalForeground);
+  Session.PagingOn = paging;
+}
+
+void DoorSystemInfo() {
+  LocalScreen([] {
+    const DoorSession& s = Session;
+    DoorLocalWriteLn("");
+    DoorLocalWriteLn("- Current system information -");
+    DoorLocalWriteLn("");
+    DoorLocalWriteLn("    Baud rate: " + IntToText(s.CallerBaud));
+    DoorLocalWriteLn(std::string("        Local: ") + (s.LocalMode ? "TRUE" : "FALSE"));
+    DoorLocalWriteLn("     Graphics: " + IntToText(s.Graphics));
+    DoorLocalWriteLn("    Time left: " + IntToText(s.TimeLeft));
+    DoorLocalWriteLn("     Com Port: " + IntToText(s.ComPort));
+    DoorLocalWriteLn("         User: " + s.UserFirstName + " " + s.UserLastName);
+    DoorLocalWriteLn(" Access level: " + IntToText(s.AccessLevel));
+    DoorLocalWriteLn("  Time-credit: " + IntToText(s.TimeCredit));
+    DoorLocalWriteLn("    Time-left: " + IntToText(DoorMinutesLeft()));
+    DoorLocalWriteLn("  Node number: " + IntToText(s.NodeNumber));
+    DoorLocalWriteLn("");
+    DoorLocalWrite("  - - - Hit any key - - - ");
+  });
+}
+
+void DoorSysopHelp() {
+  static constexpr std::array<std::string_view, 7> kHelp = {
+      "                     - - - Lanthorn Help - - -",
+      "",
+      "             ALT-I  System info        ALT-C  Forced chat mode ",
+      "             UP-ARR Time limit + 2     DN-ARR Time limit - 2   ",
+      "             ALT-D  Drop to DOS        ALT-H  Help             ",
+      "                        ALT-F  Toggle Filter                              ",
+      "",
+  };
+  LocalScreen([] {
+    for (std::string_view line : kHelp) DoorLocalWriteLn(line);
+    Local().GotoXY(1, 20);
+    DoorLocalWrite("                       - Any key to continue -");
+  });
+}

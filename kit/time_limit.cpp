@@ -1,0 +1,67 @@
+#include "kit/time_limit.h"
+
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/show_file.h"
+#include "kit/video.h"
+#include "platform/devices.h"
+#include "platform/exit_chain.h"
+
+Elapsed DoorElapsed(int h, int m, int s, int startH, int startM, int startS) {
+  if (h < startH) h += 24;
+  int32_t d = (h * 3600 + m * 60 + s) - (startH * 3600 + startM * 60 + startS);
+  Elapsed e{};
+  e.hours = static_cast<int16_t>(d >= 3600 ? d / 3600 : 0);
+  d -= (d / 3600) * 3600;
+  e.minutes = static_cast<int16_t>(d >= 60 ? d / 60 : 0);
+  d -= (d / 60) * 60;
+  e.seconds = static_cast<int16_t>(d);
+  return e;
+}
+
+Elapsed DoorElapsedNow() {
+  plat::TimeOfDay now = plat::Dev().clock->Now();
+  const auto& start = Session.StartTime;
+  return DoorElapsed(now.hour, now.minute, now.second, start[0], start[1], start[2]);
+}
+
+int16_t DoorMinutesLeft() {
+  Elapsed e = DoorElapsedNow();
+  return static_cast<int16_t>(Session.TimeLeft + Session.TimeCredit - (e.hours * 60 + e.minutes));
+}
+
+namespace {
+
+void CountDownIdle() {
+  DoorSession& s = Session;
+  --s.IdleCountdown;
+  // Compared as a real number: with an IdleTime that is not a multiple of
+  // three no countdown value equals a third of it, and no bell is given.
+  if (s.IdleCountdown * 3 == s.IdleTime) DoorWrite("\a");
+  if (s.IdleCountdown == 0) Hooks.OnIdleTimeout();
+}
+
+[[noreturn]] void TimeLimitExceeded() {
+  CursorNormal();
+  if (!Session.TimeOutFile.empty()) {
+    DoorShowFile(Session.TimeOutFile);
+  } else {
+    DoorWriteLn("\a\a");
+    DoorWriteLn("(*** Time limit exceeded ***)");
+  }
+  DoorWriteLn("");
+  plat::Halt(0);
+}
+
+}  // namespace
+
+void DoorTimeCheck() {
+  int second = plat::Dev().clock->Now().second;
+  if (second == Session.LastSecond) return;
+  Session.LastSecond = static_cast<uint16_t>(second);
+  if (Session.IdleTime > 0) CountDownIdle();
+  if (Session.StatusLineOn) DoorUpdateStatusLine();
+  if (DoorMinutesLeft() < Session.MinTime && Session.TimeLimitOn) TimeLimitExceeded();
+}
+
+void DoorResetIdle() { Session.IdleCountdown = Session.IdleTime; }
