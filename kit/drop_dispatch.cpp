@@ -1,0 +1,38 @@
+#include "kit/drop_dispatch.h"
+
+#include "kit/command_line_callers.h"
+#include "kit/drop_callinfo.h"
+#include "kit/drop_chain_txt.h"
+#include "kit/drop_door32.h"
+#include "kit/drop_door_sys.h"
+#include "kit/drop_dorinfo.h"
+#include "kit/drop_gtuser.h"
+#include "kit/drop_info_bbs.h"
+#include "kit/drop_lastus.h"
+#include "kit/drop_pcboard.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "platform/exit_chain.h"
+
+void DoorReadCallerData() {
+  switch (Session.BbsType) {
+    case kBbsLineA: DoorReadLineA(); return;
+    case kBbsLineB: DoorReadLineB(); return;
+    case kBbsPcb12: DoorReadPcbSys12(); return;
+    case kBbsWwiv: DoorReadChainTxt(); return;
+    case kBbsQuick: DoorReadDorinfo(kBbsQuick); return;
+    case kBbsRbbs: DoorReadDorinfo(kBbsRbbs); return;
+    case kBbsPhoenix: DoorReadInfoBbs(); return;
+    case kBbsWildcat: DoorReadCallinfo(); return;
+    case kBbsPcb14: DoorReadPcbSys14(); return;
+    case kBbsOpus: DoorReadLastus(); return;
+    case kBbsGt: DoorReadGtUser(); return;
+    case kBbsRa: DoorReadDorinfo(kBbsRa); return;
+    case kBbsGenesis: DoorReadCallinfoGenesis(); return;
+    case kBbsDoorSys: DoorReadDoorSys(); return;
+    case kBbsDoor32: DoorReadDoor32(); return;
+    default:
+      DoorLocalWriteLn("^G^GInvalid BBS Software type");
+      plat::Halt(255);
+  }
+}

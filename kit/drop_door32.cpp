@@ -1,0 +1,71 @@
+#include "kit/drop_door32.h"
+
+#include "kit/drop_reader.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/exit_chain.h"
+
+namespace {
+
+enum CommType : int32_t { kCommLocal = 0, kCommSerial = 1, kCommTelnet = 2 };
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string SocketDevice(int32_t handle) {
+  bool clean = StartsWith(UpperText(Session.ComDevice), "SOCKET");
+  return (clean ? "socket:" : "telnet:") + IntToText(handle);
+}
+
+void ChooseLine(int32_t type, int32_t handle) {
+  DoorSession& s = Session;
+  switch (type) {
+    case kCommSerial:
+      if (!s.ComDevice.empty()) return;
+      if (handle >= 0) s.ComDevice = "/dev/fd/" + IntToText(handle);
+      return;
+    case kCommTelnet:
+      if (handle >= 0) {
+        s.ComDevice = SocketDevice(handle);
+        return;
+      }
+      DoorLocalWriteLn("DOOR32.SYS names a telnet line without a socket handle; using standard input/output.");
+      s.ComDevice = "stdio";
+      return;
+    case kCommLocal:
+    default:
+      s.ComDevice = "stdio";
+      return;
+  }
+}
+
+}  // namespace
+
+int16_t Door32Minutes(int32_t written) {
+  if (written < 0) return 0;
+  if (written <= kDoor32MaxMinutes) return static_cast<int16_t>(written);
+  int32_t minutes = written / 60;
+  return static_cast<int16_t>(minutes > kDoor32MaxMinutes ? kDoor32MaxMinutes : minutes);
+}
+
+void DoorReadDoor32() {
+  auto lines = ReadDropLines("door32.sys", 11);
+  if (!lines) {
+    DoorLocalWriteLn("\a\aError in opening \"DOOR32.SYS\"");
+    plat::Halt(0);
+  }
+  const std::vector<std::string>& l = *lines;
+  DoorSession& s = Session;
+  s.LocalMode = false;
+  ChooseLine(DropNumber(l[0]), DropNumber(l[1]));
+  s.CallerBaud = DropNumber(l[2]);
+  // The real name; a BBS that keeps none writes the alias alone.
+  DropSetUserName(l[5].find_first_not_of(' ') != std::string::npos ? l[5] : l[6]);
+  s.AccessLevel = static_cast<uint16_t>(DropNumber(l[7]));
+  s.TimeLeft = Door32Minutes(DropNumber(l[8]));
+  s.Graphics = DropNumber(l[9]) >= 1 ? 3 : 1;
+  int32_t node = DropNumber(l[10]);
+  if (node >= 1 && node <= 255) s.NodeNumber = static_cast<uint8_t>(node);
+}

@@ -1,0 +1,26 @@
+// DOOR32.SYS: the caller's data for BBSTYPE DOOR32, the drop file that
+// today's BBS packages write for doors.
+#pragma once
+#include <cstdint>
+
+// Longest time left the file is believed for; a larger number is taken as
+// seconds (some writers put seconds on the minutes line).
+constexpr int32_t kDoor32MaxMinutes = 1440;
+
+// Reads door32.sys from BbsPath and sets the line (ComDevice), rate, the
+// user's names, access level, minutes left, graphics and node:
+//   comm type 0        the caller is on standard input/output: "stdio"
+//   comm type 1        a serial port: COMDEVICE when the kit configuration
+//                      names one, else the inherited descriptor N as
+//                      "/dev/fd/N", else COMn from COMPORT
+//   comm type 2, N>=0  the inherited socket N: "telnet:N", or "socket:N" when
+//                      COMDEVICE says the host strips telnet ("socket...")
+//   comm type 2, N<0   a misconfigured BBS: said on the local screen, "stdio"
+// The session is never local: /L is how the sysop asks for that.
+// A missing file ends the program (exit 0).
+void DoorReadDoor32();
+
+// Minutes the door believes from the minutes-left line: negative gives 0; up
+// to kDoor32MaxMinutes as written; more is seconds, in whole minutes rounded
+// down, and at most kDoor32MaxMinutes.
+int16_t Door32Minutes(int32_t written);

@@ -1,0 +1,113 @@
+#include "kit/drop_pcboard.h"
+
+#include <cmath>
+
+#include "kit/drop_reader.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/exit_chain.h"
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr size_t kPcbRecord = 128;
+
+// First layout:                    Second layout:
+//   10     rate character            11      graphics "Y"
+//   14..38 full name                 18..21  rate text ("1920" is 19200)
+//   57     graphics flag             25..39  first name
+//   72     time A (MBF)              84..108 full name
+//   76     time B (MBF)              109     minutes left, int16
+//   80     time C (MBF)              125     port digit
+constexpr size_t kP12Rate = 10, kP12Name = 14, kP12NameWidth = 25, kP12Graphics = 57;
+constexpr size_t kP12TimeA = 72, kP12TimeB = 76, kP12TimeC = 80;
+constexpr size_t kP14Graphics = 11, kP14Rate = 18, kP14First = 25, kP14FirstWidth = 15;
+constexpr size_t kP14Name = 84, kP14NameWidth = 25, kP14Minutes = 109, kP14Port = 125;
+constexpr size_t kP14LastBound = 20;
+
+int32_t RateOfCharacter(char c) {
+  switch (c) {
+    case '1': return 1200;
+    case '2': return 2400;
+    case '4': return 4800;
+    case '9': return 9600;
+    default: return 300;
+  }
+}
+
+bool NameEnd(char c) { return c == ' ' || c == '\0'; }
+
+// The first word, then every later character that is no blank, run together.
+void SplitRunTogether(std::string_view name) {
+  size_t i = 0;
+  while (i < name.size() && !NameEnd(name[i])) ++i;
+  std::string first(name.substr(0, i)), last;
+  for (; i < name.size(); ++i)
+    if (!NameEnd(name[i])) last += name[i];
+  Session.UserFirstName = Bounded(first, kNameBound);
+  Session.UserLastName = Bounded(last, kNameBound);
+}
+
+// (A + B - C) / 60 minutes, each value truncated first, kept within 0..255.
+int16_t MinutesOfTimes(double a, double b, double c) {
+  double minutes = std::round((std::trunc(a) + std::trunc(b) - std::trunc(c)) / 60.0);
+  if (!(minutes > 0)) return 0;
+  return static_cast<int16_t>(minutes > 255 ? 255 : minutes);
+}
+
+}  // namespace
+
+double MbfSingle(std::string_view bytes) {
+  auto b = [&](int i) { return static_cast<uint8_t>(bytes[i]); };
+  if (b(3) == 0) return 0.0;
+  uint32_t mantissa = (static_cast<uint32_t>(b(2) & 0x7F) << 16) | (b(1) << 8) | b(0);
+  double value = std::ldexp(1.0 + mantissa / 8388608.0, b(3) - 129);
+  return (b(2) & 0x80) ? -value : value;
+}
+
+void DoorReadPcbSys12() {
+  DoorSession& s = Session;
+  s.AccessLevel = 0;
+  s.LocalMode = false;
+  auto record = ReadDropRecord("PCBOARD.SYS", kPcbRecord);
+  if (!record) {
+    DoorLocalWriteLn("\a\a\aCan't read system file " + DropFileName("PCBOARD.SYS") + "\a\a\a");
+    plat::Halt(0);
+  }
+  std::string_view r = *record;
+  s.CallerBaud = RateOfCharacter(r[kP12Rate]);
+  if (r[kP12Rate] == 'L') s.LocalMode = true;
+  SplitRunTogether(r.substr(kP12Name, kP12NameWidth));
+  s.Graphics = r[kP12Graphics] == '0' ? 1 : 3;
+  s.TimeLeft = MinutesOfTimes(MbfSingle(r.substr(kP12TimeA, 4)), MbfSingle(r.substr(kP12TimeB, 4)),
+                              MbfSingle(r.substr(kP12TimeC, 4)));
+  s.UserFirstName = UpperText(s.UserFirstName);
+  s.UserLastName = UpperText(s.UserLastName);
+}
+
+void DoorReadPcbSys14() {
+  DoorSession& s = Session;
+  int error = plat::kFileNotFound;
+  auto record = ReadDropRecord("pcboard.sys", kPcbRecord, &error);
+  if (!record) plat::RunError(error, DropFileName("pcboard.sys"));
+  std::string_view r = *record;
+  s.Graphics = r[kP14Graphics] == 'Y' ? 3 : 1;
+  // The rate field is four characters wide: 19200 and 38400 lose their last
+  // digit, and a shorter rate is padded with blanks.
+  int32_t rate = DropNumber(DropTrimPadding(r.substr(kP14Rate, 4)));
+  if (rate == 1920) rate = 19200;
+  if (rate == 3840) rate = 38400;
+  s.CallerBaud = rate;
+  // Names lose their blank padding: a name shown as "JOHN" plus eleven
+  // blanks is no use to the door or the status line.
+  s.UserFirstName = Bounded(UpperText(DropTrimPadding(r.substr(kP14First, kP14FirstWidth))), kNameBound);
+  std::string_view full = r.substr(kP14Name, kP14NameWidth);
+  size_t space = full.find(' ');
+  std::string_view last = space == std::string_view::npos ? full : full.substr(space + 1);
+  s.UserLastName = UpperText(DropTrimPadding(Bounded(std::string(last), kP14LastBound)));
+  s.TimeLeft = DropInt16(r, kP14Minutes);
+  s.ComPort = static_cast<uint8_t>(DropNumber(r.substr(kP14Port, 1)));
+  s.AccessLevel = 50;
+  s.LocalMode = s.CallerBaud == 0 || s.ComPort == 0;
+}
