@@ -1,0 +1,230 @@
+#include "door/door_config.h"
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "door/config_words.h"
+#include "door/text_file.h"
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/arena.h"
+#include "platform/devices.h"
+#include "platform/dos_files.h"
+#include "platform/exit_chain.h"
+#include "platform/run_error.h"
+
+DoorConfig Config;
+
+namespace {
+
+constexpr size_t kConfigLineBound = 255;
+constexpr int kEofWaitMs = 3000;
+
+template <class Record>
+Record* NewRecord(std::pmr::memory_resource& memory) {
+  void* place = memory.allocate(sizeof(Record), alignof(Record));
+  return new (place) Record(&memory);
+}
+
+std::string Upper(std::string_view text, size_t bound) { return Bounded(UpperText(text), bound); }
+
+// The next line that holds anything but blanks and is not a comment (its
+// first non-blank is ";"), as read, leading blanks included; "" at the end.
+std::string ReadConfigLine(TextFileReader& file) {
+  while (!file.Eof()) {
+    std::string line = file.ReadLine(kConfigLineBound);
+    size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] != ';') return line;
+  }
+  return {};
+}
+
+// Waits for Enter on the local keyboard (there is none when headless).
+void WaitLocalEnter() {
+  plat::Keyboard& keys = *plat::Dev().keyboard;
+  if (keys.Absent()) return;
+  for (;;) {
+    plat::Present(true);
+    if (!keys.KeyPressed()) {
+      DoorSleepForInput(-1);
+      continue;
+    }
+    int k = keys.ReadKey();
+    if (k == 0) keys.ReadKey();  // an extended key
+    else if (k == '\r' || k == '\n') break;
+  }
+  DoorLocalWriteLn("");
+}
+
+// The end of the file met inside a table: the sysop is told locally and
+// gets time to read it.
+void EofInTable(std::string_view message) {
+  DoorLocalWrite(message);
+  DoorLocalWriteLn("\a\a");
+  plat::Dev().clock->Delay(kEofWaitMs);
+}
+
+AreaRecord* MakeArea(std::string_view line, std::pmr::memory_resource& memory) {
+  std::vector<std::string> words = SplitWords(line);
+  words.resize(words.size() < 3 ? 3 : words.size());
+  AreaRecord* area = NewRecord<AreaRecord>(memory);
+  area->Number = static_cast<int16_t>(TextToNumber(words[0]));
+  std::string dir = Upper(words[1], kAreaDirectoryBound);
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  area->Directory = dir;
+  std::string list;
+  if (words[2].empty()) {
+    list = dir + "\\Files.BBS";
+  } else {
+    std::string name = Upper(words[2], kUnpackerNameBound);
+    if (name.find_first_of("\\:") == std::string::npos) list = dir + "\\" + name;
+    else list = name;
+  }
+  area->ListFile = Bounded(list, kAreaListFileBound);
+  return area;
+}
+
+void ReadAreaTable(TextFileReader& file, std::pmr::memory_resource& memory) {
+  for (;;) {
+    std::string line = ReadConfigLine(file);
+    if (file.Eof()) return EofInTable("EOF during Area Table");
+    if (UpperText(SplitFirstWord(line).first) == "ENDAREATABLE") return;
+    Config.AreaList.Append(MakeArea(line, memory));
+  }
+}
+
+void ReadDescTable(TextFileReader& file) {
+  for (;;) {
+    std::string line = ReadConfigLine(file);
+    if (file.Eof()) return EofInTable("EOF During Desc Table");
+    auto [first, title] = SplitFirstWord(line);
+    if (UpperText(first) == "ENDDESCTABLE") return;
+    int16_t number = static_cast<int16_t>(TextToNumber(first));
+    for (AreaRecord* a = Config.AreaList.Head; a; a = a->Next) {
+      if (a->Number == number) {
+        a->Description = Bounded(title, kAreaDescriptionBound);
+        break;
+      }
+    }
+  }
+}
+
+void AddUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
+  auto [name, command] = SplitFirstWord(value);
+  if (name.empty()) return;
+  UnpackerRecord* u = NewRecord<UnpackerRecord>(memory);
+  u->Name = Upper(name, kUnpackerNameBound);
+  u->Command = Bounded(command, kUnpackerCommandBound);
+  Config.UnpackerList.Append(u);
+}
+
+void AddUseUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
+  if (Config.UnpackerList.Empty()) {
+    DoorLocalWriteLn("You don't have any UNPACKERs defined ....");
+    DoorLocalWriteLn("The UNPACKER lines must appear before the USEUNPACKER lines");
+    DoorLocalWrite("Press any key to exit Lumadex ....");
+    WaitLocalEnter();
+    plat::Halt(1);
+  }
+  std::vector<std::string> words = SplitWords(value);
+  if (words.size() < 2) return;
+  std::string name = UpperText(words[0]);
+  UnpackerRecord* found = nullptr;
+  for (UnpackerRecord* u = Config.UnpackerList.Head; u; u = u->Next)
+    if (std::string_view(u->Name) == name) found = u;
+  if (!found) {
+    DoorWriteLn("Packer name " + name + " is not defined.\a\a");
+    plat::Halt(1);
+  }
+  for (size_t i = 1; i < words.size(); ++i) {
+    UseUnpackerRecord* use = NewRecord<UseUnpackerRecord>(memory);
+    use->Extension = Upper(words[i], kExtensionBound);
+    use->Unpacker = found;
+    Config.UseUnpackerList.Append(use);
+  }
+}
+
+void AddExtensions(RecordList<ExtensionRecord>& list, const RecordList<ExtensionRecord>& other,
+                   std::string_view value, std::pmr::memory_resource& memory) {
+  if (!other.Empty()) {
+    DoorWriteLn("\a\aYou can't use INCLUDE & EXCLUDE");
+    plat::Halt(1);
+  }
+  for (const std::string& word : SplitWords(value)) {
+    ExtensionRecord* e = NewRecord<ExtensionRecord>(memory);
+    e->Extension = Upper(word, kExtensionBound);
+    list.Append(e);
+  }
+}
+
+void SetPaged(const std::string& value) {
+  if ((!value.empty() && value[0] == 'Y') || value == "ON") Config.Paged = true;
+  else if ((!value.empty() && value[0] == 'N') || value == "OFF") Config.Paged = false;
+}
+
+void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::memory_resource& memory) {
+  if (key == "NOTIME") Session.TimeOutFile = Bounded(value, kFileNameBound);
+  else if (key == "CLOSINGSTRING") Config.ClosingString = Bounded(value, kConfigTextBound);
+  else if (key == "DISPLAY") DoorWrite(value);
+  else if (key == "DISPLAYLN") DoorWriteLn(value);
+  else if (key == "WELCOME") Config.WelcomeFile = Bounded(value, kConfigTextBound);
+  else if (key == "USERAREALIST") Config.UserAreaListFile = Bounded(value, kConfigTextBound);
+  else if (key == "SYSOPAREALIST") Config.SysopAreaListFile = Bounded(value, kConfigTextBound);
+  else if (key == "NODROPDOS") Config.NoDropDos = true;
+  else if (key == "HELPFILENAME") Config.HelpFileName = Bounded(value, kConfigTextBound);
+  else if (key == "ARCHIVEDIR") Config.ArchiveDir = Bounded(value, kArchiveDirBound);
+  else if (key == "UNPACKER") AddUnpacker(value, memory);
+  else if (key == "USEUNPACKER") AddUseUnpacker(value, memory);
+  else if (key == "INCLUDE") AddExtensions(Config.IncludeList, Config.ExcludeList, value, memory);
+  else if (key == "EXCLUDE") AddExtensions(Config.ExcludeList, Config.IncludeList, value, memory);
+  else if (key == "PAGED" || key == "PAGING") SetPaged(value);
+  else if (key == "DEBUG") Config.DebugMode = true;
+}
+
+}  // namespace
+
+void ResetDoorConfig() {
+  Config = DoorConfig{};
+  Config.HelpFileName = "LUMAHELP";
+  Session.TimeOutFile.clear();
+}
+
+void ReadDoorConfig(std::string_view fileName) { ReadDoorConfig(fileName, plat::DoorArena()); }
+
+void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory) {
+  if (!FileExists(fileName)) {
+    DoorWriteLn("**** Error, Cannot find param file, " + std::string(fileName) + ". Program halted.");
+    plat::Halt(0);
+  }
+  std::string host = plat::HostPath(fileName);
+  TextFileReader file;
+  if (!file.Open(host)) plat::RunError(plat::IoErrorFromErrno(errno), host);
+  try {
+    while (!file.Eof()) {
+      std::string line = ReadConfigLine(file);
+      if (line.size() < 2) continue;
+      auto [key, value] = SplitFirstWord(line);
+      key = UpperText(key);
+      if (key == "AREATABLE") ReadAreaTable(file, memory);
+      else if (key == "DESCTABLE") ReadDescTable(file);
+      else ApplyKeyword(key, value, memory);
+    }
+  } catch (const std::bad_alloc&) {
+    // Only a configuration larger than the whole arena gets here.
+    throw std::runtime_error(host + ": the door's memory is full");
+  }
+  file.Close();
+  if (Config.AreaList.Empty()) {
+    DoorWriteLn("\a\a\aNo Areas specified ... Door Halted");
+    plat::Halt(0);
+  }
+  if (!Config.UseUnpackerList.Empty() && Config.ArchiveDir.empty()) {
+    DoorWriteLn("\a\a\aPACKERS are used without an ARCHIVEDIR");
+    plat::Halt(0);
+  }
+}

@@ -1,0 +1,90 @@
+// The door's settings and lists from its configuration file (Lumadex.ctl):
+// the picture areas and their titles, the unpackers and the extensions each
+// handles, the extensions to show or hide, and a few texts and file names.
+#pragma once
+#include <cstdint>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+
+#include "door/record_list.h"
+
+// Bounds of the configuration's texts; a longer value is cut when stored.
+constexpr size_t kConfigTextBound = 255;
+constexpr size_t kArchiveDirBound = 80;
+constexpr size_t kAreaDirectoryBound = 72;
+constexpr size_t kAreaListFileBound = 80;
+constexpr size_t kAreaDescriptionBound = 75;
+constexpr size_t kUnpackerNameBound = 12;
+constexpr size_t kUnpackerCommandBound = 80;
+constexpr size_t kExtensionBound = 4;
+
+// Records are placed in the door's arena (or, for the temporary area of an
+// archive, wherever their maker puts them); their texts use the same memory.
+struct AreaRecord {
+  explicit AreaRecord(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : Directory(memory), ListFile(memory), Description(memory) {}
+  int16_t Number = 0;             // what the caller types in the area menu
+  std::pmr::string Directory;     // upper case, no trailing backslash
+  std::pmr::string ListFile;      // full name of the area's listing file
+  AreaRecord* Next = nullptr;
+  std::pmr::string Description;   // title; empty until a description line
+};
+
+struct UnpackerRecord {
+  explicit UnpackerRecord(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : Name(memory), Command(memory) {}
+  std::pmr::string Name;     // upper case, what USEUNPACKER lines refer to
+  std::pmr::string Command;  // one batch line: %1 the archive, %2 the work directory
+  UnpackerRecord* Next = nullptr;
+};
+
+struct UseUnpackerRecord {
+  explicit UseUnpackerRecord(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : Extension(memory) {}
+  std::pmr::string Extension;          // ".ZIP": upper case, with its dot
+  UnpackerRecord* Unpacker = nullptr;  // the unpacker for that extension
+  UseUnpackerRecord* Next = nullptr;
+};
+
+struct ExtensionRecord {
+  explicit ExtensionRecord(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : Extension(memory) {}
+  std::pmr::string Extension;  // ".ANS": upper case, with its dot
+  ExtensionRecord* Next = nullptr;
+};
+
+struct DoorConfig {
+  std::string ClosingString;      // the door's last line to the caller
+  std::string WelcomeFile;        // shown at start
+  std::string UserAreaListFile;   // shown in place of the built-in area list
+  std::string SysopAreaListFile;  // would replace it for the sysop (see SysopCaller)
+  std::string HelpFileName;       // the browser's help file
+  std::string ArchiveDir;         // work directory for unpacked archives
+  bool NoDropDos = false;         // accepted; nothing reads it
+  bool Paged = false;             // accepted; nothing reads it
+  bool DebugMode = false;         // enables the browser's "*" key
+  // Marks the caller as the sysop, which would make the area menu show
+  // SysopAreaListFile. Nothing recognises the sysop, so it stays false.
+  bool SysopCaller = false;
+  RecordList<AreaRecord> AreaList;
+  RecordList<UnpackerRecord> UnpackerList;
+  RecordList<UseUnpackerRecord> UseUnpackerList;
+  RecordList<ExtensionRecord> IncludeList;
+  RecordList<ExtensionRecord> ExcludeList;
+};
+
+extern DoorConfig Config;
+
+// Every field to its default, and the kit's TimeOutFile emptied. The lists
+// are forgotten, not freed: their records stay in the arena.
+void ResetDoorConfig();
+
+// Reads the configuration file fileName, applying each line in file order
+// (DISPLAY lines are written as they are met), and returns only when at
+// least one area was defined. Every fatal problem writes its message and
+// ends the program through plat::Halt; a file that exists but cannot be
+// read ends it through the run-time error report. Records are placed in
+// memory (the door's arena unless a test gives another).
+void ReadDoorConfig(std::string_view fileName);
+void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory);
