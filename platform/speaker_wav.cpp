@@ -59,13 +59,14 @@ void WavSpeaker::Hold(int ms) {
   out.reserve(count * 2);
   // The phase runs on across notes of one frequency, as the PC's timer
   // chip kept counting while the speaker gate stayed open.
-  double step = static_cast<double>(hz_) / kRate;
+  // The phase counts in steps of hz / kRate of a period, in whole numbers
+  // so that no rounding drifts.
   for (size_t i = 0; i < count; ++i) {
     int16_t v = 0;
     if (hz_ > 0) {
-      v = phase_ < 0.5 ? kLevel : static_cast<int16_t>(-kLevel);
-      phase_ += step;
-      if (phase_ >= 1) phase_ -= 1;
+      v = phase_ < kRate / 2 ? kLevel : static_cast<int16_t>(-kLevel);
+      phase_ += hz_;
+      if (phase_ >= kRate) phase_ %= kRate;
     }
     Put16(out, static_cast<uint16_t>(v));
   }

@@ -31,7 +31,7 @@ class WavSpeaker : public Speaker {
   std::string path_;
   std::FILE* file_ = nullptr;
   int hz_ = 0;
-  double phase_ = 0;  // position in the current period, 0..1
+  int64_t phase_ = 0;  // position in the current period, 0..kRate
   uint32_t samples_ = 0;
 };
 
