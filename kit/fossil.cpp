@@ -1,49 +1,160 @@
 #include "kit/fossil.h"
 
+#include "kit/charset.h"
+#include "kit/output.h"
 #include "kit/session.h"
+#include "platform/exit_chain.h"
+#include "platform/line_open.h"
+#include "platform/line_signals.h"
 
 namespace {
+
 std::unique_ptr<plat::Line> line;
+std::string openError;
+CallerEncoder encoder;
+CallerDecoder decoder;
+// CP437 bytes decoded from the caller's UTF-8 and not yet read.
+std::string decoded;
+size_t decodedPos = 0;
+
+// Pulls what the line holds through the UTF-8 decoder.
+void Decode() {
+  uint8_t b;
+  while (decodedPos >= decoded.size() && line && line->Read(&b, 1) == 1) {
+    if (decodedPos >= decoded.size()) decoded.clear(), decodedPos = 0;
+    decoder.Feed(b, decoded);
+  }
 }
+
+void Send(std::string_view text) {
+  if (!line || text.empty()) return;
+  if (!Session.Utf8Caller) {
+    line->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return;
+  }
+  std::string out;
+  encoder.Encode(text, out);
+  line->Write(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+}
+
+void ResetTranslation() {
+  encoder = CallerEncoder{};
+  decoder = CallerDecoder{};
+  decoded.clear();
+  decodedPos = 0;
+}
+
+}  // namespace
 
 int FossilPort() { return Session.ComPort - 1; }
 
 plat::Line* FossilLine() { return line.get(); }
-void FossilUseLine(std::unique_ptr<plat::Line> l) { line = std::move(l); }
+void FossilUseLine(std::unique_ptr<plat::Line> l) {
+  line = std::move(l);
+  ResetTranslation();
+}
 int FossilPollFd() { return line ? line->PollFd() : -1; }
 
 void FossilSendChar(uint8_t ch) {
-  if (line) line->Write(&ch, 1);
+  char c = static_cast<char>(ch);
+  Send(std::string_view(&c, 1));
 }
 
-void FossilSendString(std::string_view text) {
-  if (line) line->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
+void FossilSendString(std::string_view text) { Send(text); }
 
 bool FossilReadChar(uint8_t& ch) {
   ch = 0;
-  return line && line->Read(&ch, 1) == 1;
+  if (!line) return false;
+  if (!Session.Utf8Caller) return line->Read(&ch, 1) == 1;
+  Decode();
+  if (decodedPos >= decoded.size()) return false;
+  ch = static_cast<uint8_t>(decoded[decodedPos++]);
+  return true;
 }
 
-bool FossilCharWaiting() { return line && line->DataWaiting(); }
+bool FossilCharWaiting() {
+  if (!line) return false;
+  if (!Session.Utf8Caller) return line->DataWaiting();
+  if (decodedPos < decoded.size()) return true;
+  // Only a complete character counts as waiting.
+  if (line->DataWaiting()) Decode();
+  return decodedPos < decoded.size();
+}
+
 bool FossilCarrier() { return line && line->Carrier(); }
+
 void FossilFlush() {
   if (line) line->Flush();
 }
 
+uint8_t FossilRateCode(int32_t rate) {
+  switch (rate) {
+    case 300: return 0x43;
+    case 600: return 0x63;
+    case 1200: return 0x83;
+    case 2400: return 0xA3;
+    case 4800: return 0xC3;
+    case 9600: return 0xE3;
+    case 19200: return 0x03;
+    case 38400: return 0x23;
+    default: return 0x03;
+  }
+}
+
+void FossilSetBaud(int32_t rate) {
+  if (line) line->SetLineParameters(FossilRateCode(rate));
+}
+
+const std::string& FossilError() { return openError; }
+
+bool FossilInit() {
+  plat::InstallLineSignals();
+  openError.clear();
+  if (line) {
+    // Suspended around a child, or put in place by a DOOR32.SYS reader or
+    // a test: the connection is the same one.
+    line->Resume();
+    return true;
+  }
+  plat::LineSpec spec;
+  if (!plat::ParseComDevice(Session.ComDevice, Session.ComPort, spec, openError)) return false;
+  if (spec.kind == plat::LineSpec::Kind::kListen)
+    DoorLocalWriteLn("Waiting for a telnet caller on " + spec.host + ":" + std::to_string(spec.port) + " ...");
+  line = plat::OpenLine(spec, openError);
+  ResetTranslation();
+  return line != nullptr;
+}
+
+void FossilDeinit() {
+  if (line) line->Close();
+  line.reset();
+  ResetTranslation();
+}
+
 void FossilOpen() {
-  // Filled in by the line backends.
+  if (!FossilInit()) {
+    if (!openError.empty()) DoorLocalWriteLn(openError);
+    DoorLocalWriteLn("Somebody stole the Fossil");
+    DoorLocalWriteLn("A fossil is required to run this program");
+    plat::Halt(255);
+  }
+  Session.FossilActive = true;
+  FossilSetBaud(Session.LockedBaud > 0 ? Session.LockedBaud : Session.CallerBaud);
 }
 
 void FossilClose() {
-  if (line) line->Close();
-  line.reset();
+  if (Session.LocalMode || !Session.FossilActive) return;
+  FossilFlush();
+  DoorLocalWriteLn("De-initializing fossil.");
+  FossilDeinit();
+  Session.FossilActive = false;
 }
 
 void FossilSuspend() {
+  if (!Session.FossilActive) return;
+  Session.FossilActive = false;
+  FossilFlush();
   if (line) line->Suspend();
 }
 
-void FossilResume() {
-  if (line) line->Resume();
-}
+void FossilResume() { FossilOpen(); }

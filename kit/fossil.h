@@ -1,5 +1,6 @@
 // The caller's serial line as the FOSSIL driver offered it, on a line
-// backend of the platform (COMDEVICE, a DOOR32.SYS handle, or COMn).
+// backend of the platform (COMDEVICE, a DOOR32.SYS handle, or COMn). With
+// CHARSET UTF8 (Session.Utf8Caller) bytes are translated on the way.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,20 +12,43 @@
 // FossilPort is ComPort - 1.
 int FossilPort();
 
+// Queues one byte for the caller; returns when the line has taken it.
 void FossilSendChar(uint8_t ch);
+// FossilSendChar for every byte of the text, in order.
 void FossilSendString(std::string_view text);
 // True and the character when one was waiting; false and 0 otherwise.
 bool FossilReadChar(uint8_t& ch);
+// A character can be read now.
 bool FossilCharWaiting();
+// The caller is still there (false with no line).
 bool FossilCarrier();
+// Returns when everything queued has gone out, or the carrier is gone.
 void FossilFlush();
-// Opens the port named by the session (Session.ComDevice, else COMn) at
-// LockedBaud or CallerBaud; on failure ends the program as the FOSSIL
-// driver's absence did.
+
+// The line-parameter byte for a rate: 8N1 at 300..38400, anything else
+// as 19200.
+uint8_t FossilRateCode(int32_t rate);
+// Sets the open line to the rate's byte.
+void FossilSetBaud(int32_t rate);
+// Opens the line the session names (Session.ComDevice, else COMn), or takes
+// back a suspended or installed one. False when nothing answers; the
+// reason is then in FossilError().
+bool FossilInit();
+// Gives the line back for good (flushed; a handed-over one is not shut down).
+void FossilDeinit();
+// Why the last FossilInit failed.
+const std::string& FossilError();
+
+// FossilInit, FossilActive, FossilSetBaud at LockedBaud or CallerBaud; on
+// failure "Somebody stole the Fossil" and exit code 255.
 void FossilOpen();
+// At program end, outside local mode and while active: drain, "De-initializing
+// fossil." on the local screen, release.
 void FossilClose();
-// Around a child program: the line is released and taken back.
+// Before a child program: drained and released without a word; the
+// connection itself stays, close-on-exec and in its own blocking mode.
 void FossilSuspend();
+// After the child: FossilOpen again (the same connection is taken back).
 void FossilResume();
 
 // The open line, or nullptr; tests put a fake line in place.

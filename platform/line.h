@@ -20,6 +20,9 @@ class Line {
   // Sends everything queued; returns when it is out or the carrier is gone.
   virtual void Flush() = 0;
   virtual bool Carrier() = 0;
+  // Sets rate and framing from a FOSSIL line-parameter byte (bits 7..5 the
+  // rate, 4..0 parity, stop and word bits); lines without a rate ignore it.
+  virtual void SetLineParameters(uint8_t code) {}
   // Descriptor to sleep on in poll(), or -1.
   virtual int PollFd() { return -1; }
   // Before a child program runs: flush, make the descriptor close-on-exec

@@ -1,0 +1,74 @@
+// A caller's line over file descriptors (a socket, a tty, a pipe pair):
+// the part every backend shares. Input is read ahead into a receive buffer;
+// output waits in a transmit buffer the way a FOSSIL driver's does and goes
+// out when it fills, when it is older than a few milliseconds, before the
+// door reads, and on Flush. The carrier is lost on end of file, a hang-up,
+// a reset, a broken pipe, and on SIGHUP/SIGTERM.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/line.h"
+
+namespace plat {
+
+class FdLine : public Line {
+ public:
+  struct Setup {
+    int in = -1;             // read from here
+    int out = -1;            // write here (may equal in)
+    bool socket = false;     // send/recv with MSG_NOSIGNAL and MSG_DONTWAIT
+    bool owned = false;      // ours to close; otherwise handed over and kept
+  };
+  explicit FdLine(Setup setup);
+  ~FdLine() override;
+
+  size_t Read(uint8_t* buf, size_t max) override;
+  bool DataWaiting() override;
+  void Write(const uint8_t* data, size_t n) override;
+  void Flush() override;
+  bool Carrier() override;
+  int PollFd() override { return lost_ ? -1 : setup_.in; }
+  void Suspend() override;
+  void Resume() override;
+  void Close() override;
+
+  // Bytes waiting in the transmit buffer (for tests and benchmarks).
+  size_t Queued() const { return out_.size(); }
+
+ protected:
+  // Wire bytes just read; the default hands them all to the door.
+  virtual void Received(const uint8_t* data, size_t n);
+  // Door bytes about to be queued; the default queues them unchanged.
+  virtual void Queue(const uint8_t* data, size_t n);
+  // A backend's own carrier test (a serial port's DCD); true by default.
+  virtual bool LineCarrier() { return true; }
+
+  void Deliver(const std::string& bytes) { in_.append(bytes); }
+  void QueueRaw(const char* data, size_t n) { out_.append(data, n); }
+  // Sends what is queued; with wait, until it is all out or the line died.
+  void Push(bool wait);
+  // The carrier is gone: nothing more is read or sent.
+  void Drop();
+  bool Lost() const { return lost_; }
+  const Setup& setup() const { return setup_; }
+
+ private:
+  // Reads what has arrived, without waiting.
+  void Pump();
+  bool WaitWritable();
+
+  Setup setup_;
+  std::string in_;
+  size_t inPos_ = 0;
+  std::string out_;
+  bool lost_ = false;
+  bool closed_ = false;
+  int64_t lastPumpMs_ = -1000;
+  int64_t lastPushMs_ = 0;
+};
+
+// Milliseconds of CLOCK_MONOTONIC.
+int64_t LineNowMs();
+
+}  // namespace plat

@@ -1,0 +1,221 @@
+// The shared descriptor line: buffering, carrier loss, signals; run over
+// socketpairs and pipes.
+#include "platform/line_fd.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/line_signals.h"
+#include "platform/line_socket.h"
+#include "platform/line_stdio.h"
+#include "platform/line_test_util.h"
+
+namespace plat {
+namespace {
+
+using namespace testing_line;
+
+class SocketPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearHangup();
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds_));
+    std::string error;
+    line_ = OpenInheritedSocket(fds_[0], false, error);
+    ASSERT_TRUE(line_) << error;
+  }
+  void TearDown() override {
+    line_.reset();
+    ::close(fds_[0]);
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    ClearHangup();
+  }
+  int door() const { return fds_[0]; }
+  int peer() const { return fds_[1]; }
+  void ClosePeer() {
+    ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  void Send(const std::string& s) { line_->Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<Line> line_;
+};
+
+TEST_F(SocketPairTest, BytesBothWays) {
+  Send("hello\xff\x80");
+  line_->Flush();
+  EXPECT_EQ("hello\xff\x80", Drain(peer(), 7));
+  Put(peer(), "abc\x1b[A");
+  EXPECT_TRUE(Eventually([&] { return line_->DataWaiting(); }));
+  EXPECT_EQ("abc\x1b[A", ReadLine(*line_, 6));
+  EXPECT_FALSE(line_->DataWaiting());
+  EXPECT_TRUE(line_->Carrier());
+}
+
+// Like a FOSSIL's transmit buffer: a few bytes wait for more, and go out
+// when the door reads a key or flushes.
+TEST_F(SocketPairTest, OutputWaitsInBufferUntilKeyRead) {
+  auto* fd = dynamic_cast<FdLine*>(line_.get());
+  ASSERT_NE(nullptr, fd);
+  Send("a");
+  Send("b");
+  EXPECT_EQ(2u, fd->Queued());
+  uint8_t b;
+  EXPECT_EQ(0u, line_->Read(&b, 1));
+  EXPECT_EQ(0u, fd->Queued());
+  EXPECT_EQ("ab", Drain(peer(), 2));
+}
+
+TEST_F(SocketPairTest, OldOutputGoesOutOnKeyPoll) {
+  Send("slow");
+  EXPECT_TRUE(Eventually(
+      [&] {
+        line_->DataWaiting();
+        return dynamic_cast<FdLine*>(line_.get())->Queued() == 0;
+      },
+      500));
+  EXPECT_EQ("slow", Drain(peer(), 4));
+}
+
+TEST_F(SocketPairTest, CarrierLostOnEndOfFile) {
+  Put(peer(), "x");
+  ClosePeer();
+  // The byte that came before the hang-up is still there to read.
+  EXPECT_EQ("x", ReadLine(*line_, 1));
+  EXPECT_TRUE(Eventually([&] { return !line_->Carrier(); }));
+  EXPECT_EQ(-1, line_->PollFd());
+}
+
+TEST_F(SocketPairTest, WriteToDeadPeerLosesCarrierWithoutSigpipe) {
+  // Default SIGPIPE disposition: the test dies if a signal is raised.
+  struct sigaction old, dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, &old);
+  ClosePeer();
+  std::string big(200000, 'z');
+  Send(big);
+  line_->Flush();
+  EXPECT_FALSE(line_->Carrier());
+  Send("more");  // discarded, no signal either
+  line_->Flush();
+  sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST_F(SocketPairTest, InheritedSocketKeptOpenAndCloseOnExec) {
+  int before = fcntl(door(), F_GETFL);
+  EXPECT_TRUE(fcntl(door(), F_GETFD) & FD_CLOEXEC);
+  Send("bye");
+  line_->Close();
+  EXPECT_EQ("bye", Drain(peer(), 3));
+  // Not shut down, not closed, blocking mode as it was handed over.
+  EXPECT_EQ(before, fcntl(door(), F_GETFL));
+  ASSERT_EQ(3, write(door(), "bbs", 3));
+  EXPECT_EQ("bbs", Drain(peer(), 3));
+  char c;
+  EXPECT_EQ(-1, recv(peer(), &c, 1, MSG_DONTWAIT)) << "no end of file reached the peer";
+}
+
+TEST_F(SocketPairTest, SuspendFlushesAndKeepsConnection) {
+  Send("before child");
+  line_->Suspend();
+  EXPECT_EQ("before child", Drain(peer(), 12));
+  line_->Resume();
+  Send("after");
+  line_->Flush();
+  EXPECT_EQ("after", Drain(peer(), 5));
+  EXPECT_TRUE(line_->Carrier());
+}
+
+TEST_F(SocketPairTest, HangupSignalDropsCarrier) {
+  InstallLineSignals();
+  raise(SIGHUP);
+  EXPECT_FALSE(line_->Carrier());
+  ClearHangup();
+  raise(SIGTERM);
+  EXPECT_TRUE(HangupRequested());
+}
+
+// A peer that never reads would hold Flush forever; SIGHUP ends the wait.
+TEST_F(SocketPairTest, HangupEndsBlockedFlush) {
+  InstallLineSignals();
+  pthread_t self = pthread_self();
+  std::thread killer([self] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(self, SIGHUP);
+  });
+  Send(std::string(4 << 20, 'q'));  // far more than the socket buffers hold
+  line_->Flush();
+  killer.join();
+  EXPECT_FALSE(line_->Carrier());
+}
+
+TEST(InheritedSocketTest, RefusesWhatIsNoSocket) {
+  std::string error;
+  EXPECT_FALSE(OpenInheritedSocket(987, false, error));
+  EXPECT_NE(std::string::npos, error.find("descriptor 987")) << error;
+  int p[2];
+  ASSERT_EQ(0, pipe(p));
+  EXPECT_FALSE(OpenInheritedSocket(p[0], true, error));
+  EXPECT_NE(std::string::npos, error.find("not a socket")) << error;
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_FALSE(OpenInheritedSocket(s, false, error)) << "an unconnected socket has no caller";
+  ::close(s);
+  ::close(p[0]);
+  ::close(p[1]);
+}
+
+// stdio over two pipes: the far end is a BBS that runs doors on pipes.
+class StdioPipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearHangup();
+    ASSERT_EQ(0, pipe(toDoor_));
+    ASSERT_EQ(0, pipe(fromDoor_));
+    std::string error;
+    line_ = OpenStdioLine(error, toDoor_[0], fromDoor_[1]);
+    ASSERT_TRUE(line_) << error;
+  }
+  void TearDown() override {
+    line_.reset();
+    for (int fd : {toDoor_[0], toDoor_[1], fromDoor_[0], fromDoor_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  int toDoor_[2], fromDoor_[2];
+  std::unique_ptr<Line> line_;
+};
+
+TEST_F(StdioPipeTest, BytesBothWaysAndEndOfInput) {
+  line_->Write(reinterpret_cast<const uint8_t*>("menu"), 4);
+  line_->Flush();
+  EXPECT_EQ("menu", Drain(fromDoor_[0], 4));
+  Put(toDoor_[1], "1\r");
+  EXPECT_EQ("1\r", ReadLine(*line_, 2));
+  ::close(toDoor_[1]);
+  toDoor_[1] = -1;
+  EXPECT_TRUE(Eventually([&] { return !line_->Carrier(); }));
+}
+
+TEST_F(StdioPipeTest, BrokenOutputPipeLosesCarrier) {
+  InstallLineSignals();  // SIGPIPE ignored: a pipe has no MSG_NOSIGNAL
+  ::close(fromDoor_[0]);
+  fromDoor_[0] = -1;
+  line_->Write(reinterpret_cast<const uint8_t*>("x"), 1);
+  line_->Flush();
+  EXPECT_FALSE(line_->Carrier());
+}
+
+TEST_F(StdioPipeTest, DescriptorsStayOpenAfterClose) {
+  line_->Close();
+  EXPECT_NE(-1, fcntl(toDoor_[0], F_GETFD));
+  EXPECT_NE(-1, fcntl(fromDoor_[1], F_GETFD));
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,120 @@
+#include "platform/line_open.h"
+
+#include <strings.h>
+
+#include "platform/line_serial.h"
+#include "platform/line_socket.h"
+#include "platform/line_stdio.h"
+
+namespace plat {
+namespace {
+
+// A decimal number of at most 9 digits, nothing else.
+bool Decimal(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool HostPort(const std::string& rest, bool anyPort, LineSpec& spec, std::string& error) {
+  size_t colon = rest.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    error = "HOST:PORT expected";
+    return false;
+  }
+  spec.host = rest.substr(0, colon);
+  if (!Decimal(rest.substr(colon + 1), spec.port) || spec.port > 65535 || (spec.port == 0 && !anyPort)) {
+    error = "bad port \"" + rest.substr(colon + 1) + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseComDevice(const std::string& text, int comPort, LineSpec& spec, std::string& error) {
+  spec = LineSpec{};
+  if (text.empty()) {
+    if (comPort < 1) {
+      error = "COMDEVICE: no line named and no COM port";
+      return false;
+    }
+    spec.kind = LineSpec::Kind::kSerial;
+    spec.path = "/dev/ttyS" + std::to_string(comPort - 1);
+    return true;
+  }
+  if (text[0] == '/') {
+    spec.kind = LineSpec::Kind::kSerial;
+    spec.path = text;
+    return true;
+  }
+  size_t colon = text.find(':');
+  std::string kind = text.substr(0, colon);
+  std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
+  auto is = [&](const char* name) { return strcasecmp(kind.c_str(), name) == 0; };
+  bool ok = true;
+  if (is("stdio") && colon == std::string::npos) {
+    spec.kind = LineSpec::Kind::kStdio;
+  } else if (is("socket") || is("telnet")) {
+    spec.kind = is("socket") ? LineSpec::Kind::kSocket : LineSpec::Kind::kTelnet;
+    ok = Decimal(rest, spec.fd);
+    if (!ok) error = "bad descriptor \"" + rest + "\"";
+  } else if (is("tcp")) {
+    spec.kind = LineSpec::Kind::kTcp;
+    ok = HostPort(rest, false, spec, error);
+  } else if (is("listen")) {
+    spec.kind = LineSpec::Kind::kListen;
+    ok = HostPort(rest, true, spec, error);
+  } else if (is("unix")) {
+    spec.kind = LineSpec::Kind::kUnix;
+    spec.path = rest;
+    ok = !rest.empty();
+    if (!ok) error = "socket path expected";
+  } else {
+    ok = false;
+    error = "unknown line kind";
+  }
+  if (!ok) error = "COMDEVICE " + text + ": " + error;
+  return ok;
+}
+
+std::unique_ptr<Line> OpenLine(const LineSpec& spec, std::string& error,
+                               const std::function<void(int)>& onListening) {
+  std::unique_ptr<Line> line;
+  switch (spec.kind) {
+    case LineSpec::Kind::kStdio:
+      line = OpenStdioLine(error);
+      break;
+    case LineSpec::Kind::kSocket:
+      line = OpenInheritedSocket(spec.fd, false, error);
+      break;
+    case LineSpec::Kind::kTelnet:
+      line = OpenInheritedSocket(spec.fd, true, error);
+      break;
+    case LineSpec::Kind::kTcp:
+      line = ConnectTcp(spec.host, spec.port, error);
+      break;
+    case LineSpec::Kind::kUnix:
+      line = ConnectUnix(spec.path, error);
+      break;
+    case LineSpec::Kind::kListen:
+      line = ListenForCaller(spec.host, spec.port, error, onListening);
+      break;
+    case LineSpec::Kind::kSerial:
+      line = OpenSerialLine(spec.path, error);
+      break;
+  }
+  return line;
+}
+
+std::unique_ptr<Line> OpenComDevice(const std::string& text, int comPort, std::string& error) {
+  LineSpec spec;
+  if (!ParseComDevice(text, comPort, spec, error)) return nullptr;
+  return OpenLine(spec, error);
+}
+
+}  // namespace plat
