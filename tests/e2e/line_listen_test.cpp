@@ -1,0 +1,140 @@
+// The door's line opened as listen:127.0.0.1:PORT with a client socket as
+// the caller: the telnet offer and its answers, bytes both ways, and the end
+// of the call.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "kit/fossil.h"
+#include "kit/session.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The caller: connects (the door may not be listening yet) and talks.
+class Client {
+ public:
+  bool Connect(int port) {
+    for (int i = 0; i < 200; ++i) {
+      fd_ = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+      close(fd_);
+      fd_ = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Send(const std::string& s) { (void)!write(fd_, s.data(), s.size()); }
+  // Reads until want bytes came or 2 s passed.
+  std::string Receive(size_t want) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) != 1) continue;
+      char buf[512];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  void Hangup() {
+    close(fd_);
+    fd_ = -1;
+  }
+  ~Client() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class ListenLineTest : public fakes::KitTest {};
+
+TEST_F(ListenLineTest, TelnetCallerOnLoopback) {
+  int port = FreeLoopbackPort();
+  Session.LocalMode = false;
+  Session.ComDevice = "listen:127.0.0.1:" + std::to_string(port);
+  Session.CallerBaud = 38400;
+
+  Client client;
+  std::string offer, answersToClient, picture;
+  std::thread caller([&] {
+    ASSERT_TRUE(client.Connect(port));
+    offer = client.Receive(6);
+    // What a telnet client answers, then its own offers, then keys: "A",
+    // Enter as CR NUL, a 255 as IAC IAC, Enter as CR LF.
+    client.Send(B({255, 253, 1, 255, 253, 3, 255, 251, 31, 255, 251, 24}));
+    client.Send(B({255, 250, 31, 0, 80, 0, 24, 255, 240}));
+    client.Send(B({'A', '\r', 0, 255, 255, '\r', '\n'}));
+    answersToClient = client.Receive(6);
+    picture = client.Receive(8);
+    client.Hangup();
+  });
+
+  FossilOpen();
+  EXPECT_TRUE(Session.FossilActive);
+  std::string keys;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (keys.size() < 4 && std::chrono::steady_clock::now() < end) {
+    uint8_t ch;
+    if (FossilReadChar(ch)) keys += static_cast<char>(ch);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(B({'A', '\r', 255, '\r'}), keys) << "no telnet byte reaches the door as a key";
+  FossilSendString("\x1b[0mArt\xff\xdb");
+  FossilFlush();
+
+  // The caller hangs up: the carrier is gone within the input loop's reach.
+  bool lost = false;
+  end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!lost && std::chrono::steady_clock::now() < end) {
+    uint8_t ch;
+    FossilReadChar(ch);
+    lost = !FossilCarrier();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  caller.join();
+
+  EXPECT_EQ(B({255, 251, 1, 255, 251, 3}), offer) << "WILL ECHO, WILL SGA";
+  EXPECT_EQ(B({255, 254, 31, 255, 254, 24}), answersToClient) << "the client's own options refused";
+  EXPECT_EQ("\x1b[0mArt\xff\xff\xdb", picture) << "a 255 goes out doubled";
+  EXPECT_TRUE(lost);
+  FossilClose();
+  bool said = false;
+  for (int y = 1; y <= 25; ++y) said = said || Row(y) == "De-initializing fossil.";
+  EXPECT_TRUE(said) << "the local screen says the line was released";
+}
+
+}  // namespace
