@@ -1,0 +1,181 @@
+#include "door/area_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "door/door_config.h"
+#include "door/text_file.h"
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/text_util.h"
+#include "platform/arena.h"
+#include "platform/dos_files.h"
+
+FileList AreaFiles;
+
+namespace {
+
+constexpr size_t kListLineBound = 128;
+constexpr int kFirstPageTable = 50;
+
+bool IsLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A line that begins a file entry names a file; one that begins with "!"
+// also starts an entry for the include/exclude rule. Every other line
+// continues the entry above it.
+bool IsFileEntry(const std::string& line) { return !line.empty() && IsLetterOrDigit(line[0]); }
+bool StartsEntry(const std::string& line) { return IsFileEntry(line) || (!line.empty() && line[0] == '!'); }
+
+bool InList(const RecordList<ExtensionRecord>& list, std::string_view ext) {
+  for (const ExtensionRecord* e = list.Head; e; e = e->Next)
+    if (std::string_view(e->Extension) == ext) return true;
+  return false;
+}
+
+// The include/exclude test on a line as read: whether it (and the lines
+// that continue it) is hidden. Only a line that begins with a name of at
+// most 13 characters with a dot in its first 9 is judged; any other line
+// is kept. A line without a blank gets one appended, as the test reads the
+// extension up to the first blank.
+bool HiddenByExtension(std::string& line) {
+  size_t d = line.find('.');
+  d = d == std::string::npos ? 0 : d + 1;
+  size_t b = line.find(' ');
+  if (b == std::string::npos) {
+    line += ' ';
+    b = line.size();
+  } else {
+    b += 1;
+  }
+  if (!(d > 0 && d < 10 && d < b && b < 14)) return false;
+  std::string ext = Bounded(UpperText(std::string_view(line).substr(d - 1, b - d)), kExtensionBound);
+  if (!Config.IncludeList.Empty()) return !InList(Config.IncludeList, ext);
+  return InList(Config.ExcludeList, ext);
+}
+
+// The unpacker for a file name: the last UseUnpackerRecord whose extension
+// equals the name's (from its first dot, at most 4 characters, case as
+// written).
+UnpackerRecord* UnpackerFor(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return nullptr;
+  std::string_view ext = name.substr(dot, kExtensionBound);
+  UnpackerRecord* found = nullptr;
+  for (UseUnpackerRecord* u = Config.UseUnpackerList.Head; u; u = u->Next)
+    if (std::string_view(u->Extension) == ext) found = u->Unpacker;
+  return found;
+}
+
+FileEntry* MakeEntry(const std::string& line, plat::Arena& arena) {
+  FileEntry* entry = new (arena.allocate(sizeof(FileEntry), alignof(FileEntry))) FileEntry(&arena);
+  entry->Text.assign(line, 0, kEntryTextBound);
+  if (IsFileEntry(line)) {
+    entry->Name.assign(line, 0, std::min(line.find(' '), kEntryNameBound));
+    entry->Unpacker = UnpackerFor(entry->Name);
+    if (entry->Unpacker) {
+      entry->Text += " (a)";
+      if (entry->Text.size() > kEntryTextBound) entry->Text.resize(kEntryTextBound);
+    }
+  }
+  return entry;
+}
+
+// Room for one more page; the old table stays in the arena until the list
+// is released.
+void GrowPageTable(FileList& list, plat::Arena& arena) {
+  if (list.PageCount < list.PageCapacity) return;
+  int capacity = list.PageCapacity ? list.PageCapacity * 2 : kFirstPageTable;
+  auto* table = static_cast<FileEntry**>(arena.allocate(sizeof(FileEntry*) * capacity, alignof(FileEntry*)));
+  if (list.PageCount) std::memcpy(table, list.PageTable, sizeof(FileEntry*) * list.PageCount);
+  list.PageTable = table;
+  list.PageCapacity = capacity;
+}
+
+std::string TitleFor(const AreaRecord& area) {
+  std::string dirFile = std::string(area.Directory) + "\\DIR.BBS";
+  if (FileExists(dirFile)) {
+    TextFileReader file;
+    if (file.Open(plat::HostPath(dirFile))) {
+      std::string first = file.ReadLine(kListTitleBound);
+      if (!first.empty()) return first;
+    }
+  }
+  return std::string(area.Description);
+}
+
+void WaitForKey() {
+  DoorWrite("Press <Enter> to continue");
+  DoorReadKey();
+}
+
+}  // namespace
+
+bool ReadAreaList(BrowseContext& context) { return ReadAreaList(context, plat::DoorArena()); }
+
+bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
+  const AreaRecord& area = *context.Area;
+  FileList& list = AreaFiles;
+  list.Head = list.Tail = nullptr;
+  list.PageTable = nullptr;
+  list.PageCount = list.PageCapacity = 0;
+  list.Memory = &arena;
+  list.MemoryMark = arena.Mark();
+  TextFileReader file;
+  if (!file.Open(plat::HostPath(area.ListFile))) {
+    DoorWriteLn(std::string(area.Directory) + " has no " + std::string(area.ListFile));
+    WaitForKey();
+    return false;
+  }
+  bool filter = !Config.IncludeList.Empty() || !Config.ExcludeList.Empty();
+  bool skip = false;
+  int lineOnPage = kPageLines;  // the first kept line opens page 1
+  long kept = 0;
+  bool full = false;
+  while (!file.Eof()) {
+    std::string line = file.ReadLine(kListLineBound);
+    if (StartsEntry(line)) skip = false;
+    if (!skip && filter) skip = HiddenByExtension(line);
+    if (skip) continue;
+    try {
+      FileEntry* entry = MakeEntry(line, arena);
+      bool opensPage = lineOnPage >= kPageLines;
+      if (opensPage) GrowPageTable(list, arena);
+      entry->Prev = list.Tail;
+      if (list.Tail) list.Tail->Next = entry;
+      else list.Head = entry;
+      list.Tail = entry;
+      if (opensPage) {
+        list.PageTable[list.PageCount++] = entry;
+        lineOnPage = 0;
+      }
+      ++lineOnPage;
+      ++kept;
+    } catch (const std::bad_alloc&) {
+      full = true;
+      break;
+    }
+  }
+  file.Close();
+  list.ListTitle = TitleFor(area);
+  if (full) {
+    DoorWriteLn("Only the first " + IntToText(kept) + " lines of " + std::string(area.ListFile) +
+                " fit in memory.");
+    WaitForKey();
+  }
+  return true;
+}
+
+void FreeAreaList() {
+  FileList& list = AreaFiles;
+  // The entries' memory is the arena's from the list's mark on.
+  if (list.Memory) list.Memory->Release(list.MemoryMark);
+  list.Memory = nullptr;
+  list.Head = list.Tail = nullptr;
+  list.PageTable = nullptr;
+  list.PageCount = list.PageCapacity = 0;
+}
