@@ -36,9 +36,9 @@ void NoticeToCaller() {
 void WaitLocalKey() {
   plat::Keyboard& keys = *plat::Dev().keyboard;
   plat::Clock& clock = *plat::Dev().clock;
+  plat::Present(true);
   if (keys.Absent()) return;
   while (!keys.KeyPressed()) {
-    plat::Present(true);
     int fds[1] = {keys.PollFd()};
     int ms = keys.PendingTimeoutMs();
     clock.WaitReadable(fds, ms >= 0 && ms < 1000 ? ms : 1000);
