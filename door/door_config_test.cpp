@@ -1,0 +1,386 @@
+#include "door/door_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/config_words.h"
+#include "door/door_test_files.h"
+#include "kit/session.h"
+#include "platform/arena.h"
+
+namespace {
+
+class DoorConfigTest : public doortest::DoorFilesTest {
+ protected:
+  void SetUp() override {
+    DoorFilesTest::SetUp();
+    ResetDoorConfig();
+  }
+  // Writes the configuration and reads it; the exit code when it ends the program.
+  std::optional<int> Read(const std::string& text) {
+    Write("Lumadex.ctl", text);
+    return HaltCode([&] { ReadDoorConfig("C:\\LUMADEX.CTL", arena); });
+  }
+  std::vector<const AreaRecord*> Areas() const {
+    std::vector<const AreaRecord*> out;
+    for (const AreaRecord* a = Config.AreaList.Head; a; a = a->Next) out.push_back(a);
+    return out;
+  }
+  std::vector<std::string> Extensions(const RecordList<ExtensionRecord>& list) const {
+    std::vector<std::string> out;
+    for (const ExtensionRecord* e = list.Head; e; e = e->Next) out.emplace_back(e->Extension);
+    return out;
+  }
+
+  plat::Arena arena{1 << 20};
+};
+
+constexpr const char* kOneArea = "AREATABLE\n1 C:\\PICS\nENDAREATABLE\n\n";
+
+TEST_F(DoorConfigTest, DefaultsAfterReset) {
+  Session.TimeOutFile = "OLD.TXT";
+  Config.DebugMode = true;
+  ResetDoorConfig();
+  EXPECT_EQ(Config.HelpFileName, "LUMAHELP");
+  EXPECT_EQ(Session.TimeOutFile, "");
+  EXPECT_FALSE(Config.DebugMode);
+  EXPECT_TRUE(Config.AreaList.Empty());
+  EXPECT_TRUE(Config.UseUnpackerList.Empty());
+}
+
+TEST_F(DoorConfigTest, AreaLines) {
+  struct Case {
+    const char* line;
+    int number;
+    const char* directory;
+    const char* listFile;
+  } cases[] = {
+      {"12 c:\\pics\\ansi\\", 12, "C:\\PICS\\ANSI", "C:\\PICS\\ANSI\\Files.BBS"},
+      {"12,c:\\pics\\ansi,pics.lst", 12, "C:\\PICS\\ANSI", "C:\\PICS\\ANSI\\PICS.LST"},
+      {"7 D:\\ART d:\\lists\\art.lst", 7, "D:\\ART", "D:\\LISTS\\ART"},
+      {"abc D:\\ART", 0, "D:\\ART", "D:\\ART\\Files.BBS"},
+      {"5", 5, "", "\\Files.BBS"},
+      {"x", 0, "", "\\Files.BBS"},
+      {"$1F\bD:\\HEX  extra.lst  ignored.lst", 31, "D:\\HEX", "D:\\HEX\\EXTRA.LST"},
+      {"-3 C:\\A\\\\", -3, "C:\\A\\", "C:\\A\\\\Files.BBS"},
+      {"65548 C:\\WRAP", 12, "C:\\WRAP", "C:\\WRAP\\Files.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ResetDoorConfig();
+    ASSERT_EQ(Read(std::string("AREATABLE\n") + c.line + "\nENDAREATABLE\n\n"), std::nullopt);
+    ASSERT_EQ(Areas().size(), 1u);
+    const AreaRecord& a = *Areas()[0];
+    EXPECT_EQ(a.Number, c.number);
+    EXPECT_EQ(a.Directory, c.directory);
+    EXPECT_EQ(a.ListFile, c.listFile);
+    EXPECT_EQ(a.Description, "");
+  }
+}
+
+TEST_F(DoorConfigTest, AreaDirectoryAndListFileAreCut) {
+  // An 80-character word: the directory keeps 72, the listing file 80.
+  ASSERT_EQ(Read("AREATABLE\n1 C:\\" + std::string(77, 'd') + "\n"
+                 // 83 characters: the word rule drops the 81st, "dd" becomes the third word.
+                 "2 C:\\" + std::string(80, 'd') + "\nENDAREATABLE\n\n"),
+            std::nullopt);
+  const AreaRecord& a = *Areas()[0];
+  EXPECT_EQ(a.Directory.size(), 72u);
+  EXPECT_EQ(a.ListFile.size(), 80u);
+  EXPECT_EQ(std::string_view(a.ListFile).substr(72), "\\Files.B");
+  const AreaRecord& b = *Areas()[1];
+  EXPECT_EQ(b.Directory.size(), 72u);
+  EXPECT_EQ(std::string(b.ListFile), std::string(b.Directory) + "\\DD");
+}
+
+TEST_F(DoorConfigTest, TablesInAnyCaseWithCommentsAndBlankLines) {
+  ASSERT_EQ(Read("  areaTable\n"
+                 "; a comment\n"
+                 "      \n"
+                 "\n"
+                 "1 C:\\ONE\n"
+                 "   ;another\n"
+                 "2 C:\\TWO\n"
+                 "EndAreaTable\n"
+                 "desctable\n"
+                 ";x\n"
+                 "\n"
+                 "2   Two   spaced   title   \n"
+                 "1 " + std::string(80, 't') + "\n"
+                 "3 lost: area 3 comes later\n"
+                 "enddesctable\n"
+                 "AREATABLE\n3 C:\\THREE\nENDAREATABLE\n\n"),
+            std::nullopt);
+  auto areas = Areas();
+  ASSERT_EQ(areas.size(), 3u);
+  EXPECT_EQ(std::string_view(areas[0]->Description), std::string(75, 't'));
+  EXPECT_EQ(areas[1]->Description, "Two   spaced   title");
+  EXPECT_EQ(areas[2]->Description, "");
+}
+
+TEST_F(DoorConfigTest, DescriptionGoesToTheFirstAreaOfThatNumber) {
+  ASSERT_EQ(Read("AREATABLE\n4 C:\\A\n4 C:\\B\nENDAREATABLE\nDESCTABLE\n4 First\n4 Again\nENDDESCTABLE\n\n"),
+            std::nullopt);
+  auto areas = Areas();
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0]->Description, "Again");
+  EXPECT_EQ(areas[1]->Description, "");
+}
+
+TEST_F(DoorConfigTest, TextKeywords) {
+  std::string longText(300, 'z');
+  ASSERT_EQ(Read(std::string(kOneArea) +
+                 "welcome first.ans\n"
+                 "WELCOME  Welcome.ANS  \n"
+                 "CLOSINGSTRING  Bye   now  \n"
+                 "USERAREALIST areas.txt\n"
+                 "SYSOPAREALIST sysop.txt\n"
+                 "HELPFILENAME MYHELP\n"
+                 "ARCHIVEDIR C:\\WORK\\\n"
+                 "NOTIME " + longText + "\n"
+                 "NODROPDOS\n"
+                 "DEBUG\n"
+                 "SOMETHING else\n"
+                 "UNKNOWN\n"),
+            std::nullopt);
+  EXPECT_EQ(Config.WelcomeFile, "Welcome.ANS");
+  EXPECT_EQ(Config.ClosingString, "Bye   now");
+  EXPECT_EQ(Config.UserAreaListFile, "areas.txt");
+  EXPECT_EQ(Config.SysopAreaListFile, "sysop.txt");
+  EXPECT_EQ(Config.HelpFileName, "MYHELP");
+  EXPECT_EQ(Config.ArchiveDir, "C:\\WORK\\");
+  EXPECT_EQ(Session.TimeOutFile, std::string(80, 'z'));
+  EXPECT_TRUE(Config.NoDropDos);
+  EXPECT_TRUE(Config.DebugMode);
+  EXPECT_FALSE(Config.SysopCaller);
+}
+
+TEST_F(DoorConfigTest, EmptyValueEmptiesAndLongValuesAreCut) {
+  ASSERT_EQ(Read(std::string(kOneArea) + "WELCOME x.ans\nWELCOME\nHELPFILENAME\nARCHIVEDIR " +
+                 std::string(100, 'a') + "\nCLOSINGSTRING " + std::string(300, 'c') + "\n"),
+            std::nullopt);
+  EXPECT_EQ(Config.WelcomeFile, "");
+  EXPECT_EQ(Config.HelpFileName, "");
+  EXPECT_EQ(Config.ArchiveDir, std::string(80, 'a'));
+  // The line itself keeps 255 characters: "CLOSINGSTRING " and 241 of the value.
+  EXPECT_EQ(Config.ClosingString, std::string(241, 'c'));
+}
+
+TEST_F(DoorConfigTest, KeywordFollowedByTabIsNotRecognised) {
+  ASSERT_EQ(Read(std::string(kOneArea) + "WELCOME\tx.ans\nDEBUG\t\n"), std::nullopt);
+  EXPECT_EQ(Config.WelcomeFile, "");
+  EXPECT_FALSE(Config.DebugMode);
+}
+
+TEST_F(DoorConfigTest, SingleCharacterLinesAreIgnoredOutsideTables) {
+  // "1" alone would be an area line inside a table; here it is nothing.
+  EXPECT_EQ(Read("1\n;\nX\n"), 0);
+  EXPECT_TRUE(Config.AreaList.Empty());
+}
+
+TEST_F(DoorConfigTest, PagedValues) {
+  struct Case {
+    const char* lines;
+    bool paged;
+  } cases[] = {
+      {"PAGED Y\n", true},       {"PAGING Yes\n", true},    {"PAGED ON\n", true},
+      {"PAGED Y\nPAGED N\n", false}, {"PAGED ON\nPAGING OFF\n", false},
+      {"PAGED y\n", false},      {"PAGED on\n", false},     {"PAGED Y\nPAGED no\n", true},
+      {"PAGED Y\nPAGED ONE\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ResetDoorConfig();
+    ASSERT_EQ(Read(std::string(kOneArea) + c.lines), std::nullopt);
+    EXPECT_EQ(Config.Paged, c.paged);
+  }
+}
+
+TEST_F(DoorConfigTest, DisplayLinesAreWrittenInFileOrder) {
+  ASSERT_EQ(Read("DISPLAY Hello,\nDISPLAY  world\nDISPLAYLN !\nDISPLAYLN   Second  line  \n" +
+                 std::string(kOneArea)),
+            std::nullopt);
+  EXPECT_EQ(Row(1), "Hello,world!");
+  EXPECT_EQ(Row(2), "Second  line");
+}
+
+TEST_F(DoorConfigTest, UnpackersAndTheirExtensions) {
+  ASSERT_EQ(Read(std::string(kOneArea) +
+                 "ARCHIVEDIR C:\\WORK\n"
+                 "UNPACKER zip unzip -o %1 -d %2\n"
+                 "UNPACKER LHA lha x %1 %2\n"
+                 "UNPACKER ZIP pkunzip %1 %2\n"
+                 "UNPACKER ARJ\n"
+                 "UNPACKER\n"
+                 "USEUNPACKER zip .zip,.jar\b.Apk\n"
+                 "USEUNPACKER lha .LZH .lharc\n"
+                 "USEUNPACKER arj\n"),
+            std::nullopt);
+  std::vector<std::pair<std::string, std::string>> unpackers;
+  for (const UnpackerRecord* u = Config.UnpackerList.Head; u; u = u->Next)
+    unpackers.emplace_back(std::string(u->Name), std::string(u->Command));
+  EXPECT_EQ(unpackers, (std::vector<std::pair<std::string, std::string>>{{"ZIP", "unzip -o %1 -d %2"},
+                                                                         {"LHA", "lha x %1 %2"},
+                                                                         {"ZIP", "pkunzip %1 %2"},
+                                                                         {"ARJ", ""}}));
+  std::vector<std::pair<std::string, std::string>> uses;
+  for (const UseUnpackerRecord* u = Config.UseUnpackerList.Head; u; u = u->Next)
+    uses.emplace_back(std::string(u->Extension), std::string(u->Unpacker->Command));
+  EXPECT_EQ(uses, (std::vector<std::pair<std::string, std::string>>{{".ZIP", "pkunzip %1 %2"},
+                                                                    {".JAR", "pkunzip %1 %2"},
+                                                                    {".APK", "pkunzip %1 %2"},
+                                                                    {".LZH", "lha x %1 %2"},
+                                                                    {".LHA", "lha x %1 %2"}}));
+  EXPECT_EQ(Config.UnpackerList.Tail->Name, "ARJ");
+}
+
+TEST_F(DoorConfigTest, UnpackerNameAndCommandAreCut) {
+  ASSERT_EQ(Read(std::string(kOneArea) + "ARCHIVEDIR W\nUNPACKER abcdefghijklmnop " + std::string(90, 'c') +
+                 "\nUSEUNPACKER ABCDEFGHIJKL .X\n"),
+            std::nullopt);
+  EXPECT_EQ(Config.UnpackerList.Head->Name, "ABCDEFGHIJKL");
+  EXPECT_EQ(std::string_view(Config.UnpackerList.Head->Command), std::string(80, 'c'));
+  ASSERT_NE(Config.UseUnpackerList.Head, nullptr);
+}
+
+TEST_F(DoorConfigTest, IncludeAndExcludeLists) {
+  ASSERT_EQ(Read(std::string(kOneArea) + "INCLUDE\nEXCLUDE .mus,.Wav\nEXCLUDE .jpeg\n"), std::nullopt);
+  EXPECT_TRUE(Config.IncludeList.Empty());
+  EXPECT_EQ(Extensions(Config.ExcludeList), (std::vector<std::string>{".MUS", ".WAV", ".JPE"}));
+  ResetDoorConfig();
+  ASSERT_EQ(Read(std::string(kOneArea) + "INCLUDE .ans .asc\nINCLUDE .gif\n"), std::nullopt);
+  EXPECT_EQ(Extensions(Config.IncludeList), (std::vector<std::string>{".ANS", ".ASC", ".GIF"}));
+}
+
+// Every way the reader ends the program, with its message and exit code.
+TEST_F(DoorConfigTest, FatalProblems) {
+  struct Case {
+    const char* name;
+    std::string config;
+    int code;
+    std::vector<std::string> screen;
+    int beeps;
+  } cases[] = {
+      {"unknown packer", std::string(kOneArea) + "UNPACKER ZIP unzip\nUSEUNPACKER rar .rar\n", 1,
+       {"Packer name RAR is not defined."}, 2},
+      {"include then exclude", std::string(kOneArea) + "INCLUDE .ANS\nEXCLUDE .MUS\n", 1,
+       {"You can't use INCLUDE & EXCLUDE"}, 2},
+      {"exclude then an empty include", std::string(kOneArea) + "EXCLUDE .MUS\nINCLUDE\n", 1,
+       {"You can't use INCLUDE & EXCLUDE"}, 2},
+      {"no areas", "DISPLAYLN hi\nWELCOME w.ans\nUNPACKER ZIP unzip\nARCHIVEDIR C:\\W\n", 0,
+       {"hi", "No Areas specified ... Door Halted"}, 3},
+      {"empty area table", "AREATABLE\nENDAREATABLE\n\n", 0, {"No Areas specified ... Door Halted"}, 3},
+      {"packers without archive dir",
+       "UNPACKER ZIP unzip\nUSEUNPACKER ZIP .ZIP\n" + std::string(kOneArea) + "DISPLAYLN last line\n", 0,
+       {"last line", "PACKERS are used without an ARCHIVEDIR"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDoorConfig();
+    screen.ClrScr();
+    display.beeps = 0;
+    EXPECT_EQ(Read(c.config), c.code);
+    EXPECT_EQ(ScreenLines(), c.screen);
+    EXPECT_EQ(display.beeps, c.beeps);
+  }
+}
+
+TEST_F(DoorConfigTest, MissingFile) {
+  std::optional<int> code = HaltCode([&] { ReadDoorConfig("C:\\NOPE.CTL", arena); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Row(1), "**** Error, Cannot find param file, C:\\NOPE.CTL. Program halted.");
+  // A directory is no configuration file either.
+  Write("DIR.CTL/x", "");
+  screen.ClrScr();
+  EXPECT_EQ(HaltCode([&] { ReadDoorConfig("C:\\DIR.CTL", arena); }), 0);
+  EXPECT_EQ(Row(1), "**** Error, Cannot find param file, C:\\DIR.CTL. Program halted.");
+}
+
+TEST_F(DoorConfigTest, UseUnpackerBeforeAnyUnpackerWaitsForEnterLocally) {
+  keyboard.Type("ab\r");
+  EXPECT_EQ(Read("USEUNPACKER ZIP\n" + std::string(kOneArea)), 1);
+  EXPECT_EQ(Row(1), "You don't have any UNPACKERs defined ....");
+  EXPECT_EQ(Row(2), "The UNPACKER lines must appear before the USEUNPACKER lines");
+  EXPECT_EQ(Row(3), "Press any key to exit Lumadex ....");
+  EXPECT_FALSE(keyboard.KeyPressed());  // it waited for Enter
+}
+
+TEST_F(DoorConfigTest, UseUnpackerWithoutExtensionsAddsNothing) {
+  ASSERT_EQ(Read(std::string(kOneArea) + "UNPACKER ZIP unzip\nUSEUNPACKER ZIP\nUSEUNPACKER NOSUCH\n"),
+            std::nullopt);
+  EXPECT_TRUE(Config.UseUnpackerList.Empty());
+}
+
+TEST_F(DoorConfigTest, EndOfFileInsideTables) {
+  struct Case {
+    const char* name;
+    std::string config;
+    const char* message;
+    size_t areas;
+  } cases[] = {
+      {"area table complete on the last line", "AREATABLE\n1 C:\\A\nENDAREATABLE", "EOF during Area Table", 1},
+      {"area table complete on the last line with its line end", "AREATABLE\n1 C:\\A\nENDAREATABLE\r\n",
+       "EOF during Area Table", 1},
+      {"area line last", "AREATABLE\n1 C:\\A\n2 C:\\B\n", "EOF during Area Table", 1},
+      {"desc table complete on the last line", std::string(kOneArea) + "DESCTABLE\n1 Title\nENDDESCTABLE\n",
+       "EOF During Desc Table", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDoorConfig();
+    screen.ClrScr();
+    display.beeps = 0;
+    int64_t before = clock.MonotonicMs();
+    EXPECT_EQ(Read(c.config), std::nullopt);
+    EXPECT_EQ(Row(1), c.message);
+    EXPECT_EQ(display.beeps, 2);
+    EXPECT_EQ(clock.MonotonicMs() - before, 3000);
+    EXPECT_EQ(Areas().size(), c.areas);
+  }
+  // The description read before the end stays.
+  EXPECT_EQ(Areas()[0]->Description, "Title");
+}
+
+TEST_F(DoorConfigTest, OneMoreLineAfterATableAvoidsTheEofMessage) {
+  int64_t before = clock.MonotonicMs();
+  ASSERT_EQ(Read("AREATABLE\n1 C:\\A\nENDAREATABLE\n\n"), std::nullopt);
+  EXPECT_EQ(clock.MonotonicMs(), before);
+  EXPECT_TRUE(ScreenLines().empty());
+}
+
+TEST_F(DoorConfigTest, DosLineEndsAndAReadOnlyFile) {
+  std::string path = Write("Lumadex.ctl", "AREATABLE\r\n1 C:\\A\r\nENDAREATABLE\r\nWELCOME w.ans\r\n");
+  if (!MakeReadOnly(path)) GTEST_SKIP() << "cannot make a file read-only here";
+  ASSERT_EQ(HaltCode([&] { ReadDoorConfig("C:\\lumadex.ctl", arena); }), std::nullopt);
+  EXPECT_EQ(Config.WelcomeFile, "w.ans");
+  EXPECT_EQ(Areas()[0]->ListFile, "C:\\A\\Files.BBS");
+}
+
+TEST(ConfigWords, Split) {
+  std::string w80(80, 'a');
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {" ,\b, ", {}},
+      {"  one,,two \b three  ", {"one", "two", "three"}},
+      {"tab\tis\tordinary", {"tab\tis\tordinary"}},
+      {w80 + "XYZ", {w80, "YZ"}},
+      {w80 + "X", {w80}},
+      {w80 + " b", {w80, "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SplitWords(c.text), c.words);
+  }
+  std::string many;
+  for (int i = 1; i <= 25; ++i) many += std::to_string(i) + " ";
+  std::vector<std::string> words = SplitWords(many);
+  ASSERT_EQ(words.size(), 20u);
+  EXPECT_EQ(words.back(), "20");
+}
+
+}  // namespace
