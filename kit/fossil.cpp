@@ -16,6 +16,8 @@ CallerDecoder decoder;
 // CP437 bytes decoded from the caller's UTF-8 and not yet read.
 std::string decoded;
 size_t decodedPos = 0;
+// The loss of carrier has been reported as a waiting character once.
+bool lossAnnounced = false;
 
 // Pulls what the line holds through the UTF-8 decoder.
 void Decode() {
@@ -42,6 +44,7 @@ void ResetTranslation() {
   decoder = CallerDecoder{};
   decoded.clear();
   decodedPos = 0;
+  lossAnnounced = false;
 }
 
 }  // namespace
@@ -74,6 +77,13 @@ bool FossilReadChar(uint8_t& ch) {
 
 bool FossilCharWaiting() {
   if (!line) return false;
+  // A modem that loses the carrier sends its NO CARRIER result: something
+  // arrives once, so a loop that only polls for keys (a picture being sent)
+  // goes to read it and meets the carrier check there.
+  if (!lossAnnounced && !line->Carrier()) {
+    lossAnnounced = true;
+    return true;
+  }
   if (!Session.Utf8Caller) return line->DataWaiting();
   if (decodedPos < decoded.size()) return true;
   // Only a complete character counts as waiting.

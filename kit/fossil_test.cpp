@@ -172,3 +172,18 @@ TEST_F(FossilTest, NoLineMeansNoCarrier) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture loop that only polls for keys must learn of the loss.
+TEST_F(FossilTest, LostCarrierShowsOnceAsWaiting) {
+  RecordingLine& l = Install();
+  EXPECT_FALSE(FossilCharWaiting());
+  l.carrier = false;
+  EXPECT_TRUE(FossilCharWaiting());
+  uint8_t ch;
+  EXPECT_FALSE(FossilReadChar(ch));
+  EXPECT_FALSE(FossilCharWaiting()) << "once only, so a waiting loop still sleeps";
+}
+
+}  // namespace
