@@ -31,7 +31,7 @@ void ChooseLine(int32_t type, int32_t handle) {
         s.ComDevice = SocketDevice(handle);
         return;
       }
-      DoorLocalWriteLn("DOOR32.SYS names a telnet line without a socket handle; using standard input/output.");
+      DoorLocalWriteLn("DOOR32.SYS: telnet line without a socket handle; using standard input/output");
       s.ComDevice = "stdio";
       return;
     case kCommLocal:

@@ -1,0 +1,110 @@
+#include "kit/drop_door32.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/drop_test_fixture.h"
+
+namespace {
+
+using droptest::DosLines;
+using droptest::DropTest;
+
+// The eleven lines, as a BBS package of today writes them.
+std::string Door32(const std::string& type, const std::string& handle, const std::string& rate,
+                   const std::string& real, const std::string& alias, const std::string& minutes,
+                   const std::string& emulation, const std::string& node) {
+  return DosLines({type, handle, rate, "Harbourmaster 3.20", "17", real, alias, "90", minutes, emulation, node});
+}
+
+class Door32Test : public DropTest {};
+
+TEST_F(Door32Test, Layout) {
+  struct {
+    const char* name;
+    std::string comDevice;  // COMDEVICE from the kit configuration
+    std::string file;
+    const char* device;
+    int32_t baud;
+    const char* first;
+    const char* last;
+    int16_t minutes;
+    int16_t graphics;
+    uint8_t node;
+  } cases[] = {
+      {"stdio door on linux", "", Door32("0", "-1", "0", "John Van Dyke", "jvd", "45", "1", "3"), "stdio", 0,
+       "John", "Van Dyke", 45, 3, 3},
+      {"telnet socket", "", Door32("2", "5", "115200", "Ann Other", "ann", "60", "0", "12"), "telnet:5", 115200,
+       "Ann", "Other", 60, 1, 12},
+      {"host strips telnet", "socket", Door32("2", "7", "38400", "A B", "ab", "60", "2", "1"), "socket:7",
+       38400, "A", "B", 60, 3, 1},
+      {"a configured telnet device is replaced", "telnet:9", Door32("2", "4", "38400", "A B", "ab", "60", "3", "1"),
+       "telnet:4", 38400, "A", "B", 60, 3, 1},
+      {"comm type 0 ignores COMDEVICE", "socket:3", Door32("0", "3", "0", "A B", "ab", "60", "4", "1"),
+       "stdio", 0, "A", "B", 60, 3, 1},
+      {"serial on an inherited descriptor", "", Door32("1", "4", "19200", "A B", "ab", "60", "1", "1"),
+       "/dev/fd/4", 19200, "A", "B", 60, 3, 1},
+      {"serial on the configured device", "/dev/ttyS1", Door32("1", "4", "19200", "A B", "ab", "60", "1", "1"),
+       "/dev/ttyS1", 19200, "A", "B", 60, 3, 1},
+      {"serial without a handle is COMn", "", Door32("1", "-1", "19200", "A B", "ab", "60", "1", "1"), "",
+       19200, "A", "B", 60, 3, 1},
+      {"alias when there is no real name", "", Door32("0", "-1", "0", "  ", "Night Owl", "60", "1", "1"),
+       "stdio", 0, "Night", "Owl", 60, 3, 1},
+      {"node 0 keeps the command line's", "", Door32("0", "-1", "0", "A B", "ab", "60", "1", "0"), "stdio", 0,
+       "A", "B", 60, 3, 5},
+      {"node above 255 keeps the command line's", "", Door32("0", "-1", "0", "A B", "ab", "60", "1", "300"),
+       "stdio", 0, "A", "B", 60, 3, 5},
+      {"time in seconds", "", Door32("0", "-1", "0", "A B", "ab", "2700", "1", "1"), "stdio", 0, "A", "B", 45,
+       3, 1},
+  };
+  for (const auto& c : cases) {
+    Session.ComDevice = c.comDevice;
+    Session.LocalMode = true;
+    Session.NodeNumber = 5;
+    Write("DOOR32.SYS", c.file);
+    DoorReadDoor32();
+    EXPECT_EQ(Session.ComDevice, c.device) << c.name;
+    EXPECT_FALSE(Session.LocalMode) << c.name;
+    EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
+    EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
+    EXPECT_EQ(Session.UserLastName, c.last) << c.name;
+    EXPECT_EQ(Session.AccessLevel, 90) << c.name;
+    EXPECT_EQ(Session.TimeLeft, c.minutes) << c.name;
+    EXPECT_EQ(Session.Graphics, c.graphics) << c.name;
+    EXPECT_EQ(Session.NodeNumber, c.node) << c.name;
+  }
+  EXPECT_FALSE(Shows("socket handle"));
+}
+
+TEST_F(Door32Test, TelnetWithoutAHandleIsSaidAndUsesStdio) {
+  Write("door32.sys", Door32("2", "-1", "38400", "A B", "ab", "60", "1", "1"));
+  DoorReadDoor32();
+  EXPECT_EQ(Session.ComDevice, "stdio");
+  EXPECT_TRUE(Shows("DOOR32.SYS: telnet line without a socket handle; using standard input/output"))
+      << Screen();
+}
+
+TEST(Door32Minutes, MinutesOrSeconds) {
+  struct {
+    int32_t written;
+    int16_t minutes;
+  } cases[] = {{45, 45}, {0, 0}, {-5, 0}, {1440, 1440}, {1441, 24}, {2700, 45}, {2759, 45},
+               {86400, 1440}, {999999, 1440}};
+  for (const auto& c : cases) EXPECT_EQ(Door32Minutes(c.written), c.minutes) << c.written;
+}
+
+TEST_F(Door32Test, ShortAndMissingFiles) {
+  Write("door32.sys", DosLines({"2", "6", "57600"}));
+  DoorReadDoor32();
+  EXPECT_EQ(Session.ComDevice, "telnet:6");
+  EXPECT_EQ(Session.CallerBaud, 57600);
+  EXPECT_EQ(Session.UserFirstName, "");
+  EXPECT_EQ(Session.TimeLeft, 0);
+  EXPECT_EQ(Session.Graphics, 1);
+
+  Remove("door32.sys");
+  EXPECT_EQ(Run(DoorReadDoor32), 0);
+  EXPECT_TRUE(Shows("Error in opening \"DOOR32.SYS\"\n"));
+  EXPECT_EQ(display.beeps, 2);
+}
+
+}  // namespace
