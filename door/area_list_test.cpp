@@ -1,0 +1,279 @@
+#include "door/area_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/door_config.h"
+#include "door/door_test_files.h"
+#include "platform/arena.h"
+
+namespace {
+
+class AreaListTest : public doortest::DoorFilesTest {
+ protected:
+  void SetUp() override {
+    DoorFilesTest::SetUp();
+    ResetDoorConfig();
+    area.Directory = "C:\\PICS\\ANSI";
+    area.ListFile = "C:\\PICS\\ANSI\\Files.BBS";
+    area.Description = "ANSI pictures";
+    context.Area = &area;
+  }
+  void TearDown() override {
+    FreeAreaList();
+    DoorFilesTest::TearDown();
+  }
+  // Reads the door configuration lines (one area is added).
+  void Configure(const std::string& lines) {
+    Write("Lumadex.ctl", "AREATABLE\n1 C:\\PICS\\ANSI\nENDAREATABLE\nARCHIVEDIR C:\\WORK\n" + lines);
+    ASSERT_EQ(HaltCode([&] { ReadDoorConfig("C:\\LUMADEX.CTL", configMemory); }), std::nullopt);
+  }
+  bool ReadList(const std::string& listing) {
+    Write("PICS/ANSI/Files.BBS", listing);
+    return ReadAreaList(context, arena);
+  }
+  // The kept lines, in list order, checking the links both ways.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    const FileEntry* prev = nullptr;
+    for (const FileEntry* e = AreaFiles.Head; e; prev = e, e = e->Next) {
+      EXPECT_EQ(e->Prev, prev);
+      out.emplace_back(e->Text);
+    }
+    EXPECT_EQ(AreaFiles.Tail, prev);
+    return out;
+  }
+  static std::string Lines(int n, const std::string& prefix = "F") {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += prefix + std::to_string(i) + ".ANS  picture " + std::to_string(i) + "\r\n";
+    return s;
+  }
+
+  AreaRecord area;
+  BrowseContext context;
+  plat::Arena configMemory{1 << 20};
+  plat::Arena arena{8 << 20};
+};
+
+TEST_F(AreaListTest, EmptyListingGivesAnEmptyList) {
+  EXPECT_TRUE(ReadList(""));
+  EXPECT_EQ(AreaFiles.Head, nullptr);
+  EXPECT_EQ(AreaFiles.Tail, nullptr);
+  EXPECT_EQ(AreaFiles.PageCount, 0);
+  EXPECT_EQ(AreaFiles.PageFirst(1), nullptr);
+  EXPECT_EQ(AreaFiles.ListTitle, "ANSI pictures");
+}
+
+TEST_F(AreaListTest, PagesOfTwentyLines) {
+  struct Case {
+    int lines;
+    int pages;
+    int onLastPage;
+  } cases[] = {{1, 1, 1}, {20, 1, 20}, {21, 2, 1}, {1000, 50, 20}, {1001, 51, 1}, {2345, 118, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    FreeAreaList();
+    ASSERT_TRUE(ReadList(Lines(c.lines)));
+    ASSERT_EQ(AreaFiles.PageCount, c.pages);
+    for (int p = 1; p <= c.pages; ++p)
+      ASSERT_EQ(std::string_view(AreaFiles.PageFirst(p)->Name), "F" + std::to_string((p - 1) * 20 + 1) + ".ANS");
+    int last = 0;
+    for (const FileEntry* e = AreaFiles.PageFirst(c.pages); e; e = e->Next) ++last;
+    EXPECT_EQ(last, c.onLastPage);
+    EXPECT_EQ(AreaFiles.PageFirst(c.pages + 1), nullptr);
+    EXPECT_EQ(AreaFiles.PageFirst(0), nullptr);
+    EXPECT_EQ(Texts().size(), static_cast<size_t>(c.lines));
+  }
+}
+
+TEST_F(AreaListTest, NamesAndShownText) {
+  std::string hundred = "LONG.ANS " + std::string(91, 'x');
+  ASSERT_TRUE(ReadList("PIC1.ANS  Sunset\r\n"
+                       "   over the sea\r\n"
+                       "README\r\n"
+                       "ABCDEFGHIJKLMNOP.ANS big\r\n"
+                       "!Comment line\r\n"
+                       "\r\n"
+                       "|bar\n"
+                       "-dash\n"
+                       "9LIVES.TXT cat\n"
+                       "\tTAB.ANS\n" +
+                       hundred + "\n" + std::string(200, 'y') + "\n"));
+  struct Row {
+    std::string name, text;
+  };
+  std::vector<Row> rows;
+  for (const FileEntry* e = AreaFiles.Head; e; e = e->Next) {
+    rows.push_back({std::string(e->Name), std::string(e->Text)});
+    EXPECT_FALSE(e->Tagged);
+    EXPECT_EQ(e->Unpacker, nullptr);
+  }
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const Row& r : rows) got.emplace_back(r.name, r.text);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {"PIC1.ANS", "PIC1.ANS  Sunset"},
+                     {"", "   over the sea"},
+                     {"README", "README"},
+                     {"ABCDEFGHIJKL", "ABCDEFGHIJKLMNOP.ANS big"},
+                     {"", "!Comment line"},
+                     {"", ""},
+                     {"", "|bar"},
+                     {"", "-dash"},
+                     {"9LIVES.TXT", "9LIVES.TXT cat"},
+                     {"", "\tTAB.ANS"},
+                     {"LONG.ANS", hundred.substr(0, 79)},
+                     {std::string(12, 'y'), std::string(79, 'y')},
+                 }));
+}
+
+TEST_F(AreaListTest, ArchivesGetTheirUnpacker) {
+  Configure("UNPACKER ZIP unzip %1 -d %2\nUNPACKER ZIP2 other %1\nUNPACKER LHA lha\n"
+            "USEUNPACKER ZIP .ZIP .ARJ\nUSEUNPACKER ZIP2 .ZIP\nUSEUNPACKER LHA .LZH\n");
+  std::string full = "FULL.ZIP " + std::string(80, 'f');
+  ASSERT_TRUE(ReadList("ART.ZIP   12345  Packed art\n"
+                       "art.zip   lower case is no archive\n"
+                       "OLD.ARJ\n"
+                       "TUNES.LZH\n"
+                       "NOTE.ZIPPED\n"
+                       "PIC.ANS\n" +
+                       full + "\n"));
+  const UnpackerRecord* zip2 = Config.UnpackerList.Head->Next;
+  const UnpackerRecord* zip = Config.UnpackerList.Head;
+  const UnpackerRecord* lha = Config.UnpackerList.Tail;
+  struct Expect {
+    const char* text;
+    const UnpackerRecord* unpacker;
+  };
+  std::vector<Expect> expected = {
+      {"ART.ZIP   12345  Packed art (a)", zip2},  // the later .ZIP wins
+      {"art.zip   lower case is no archive", nullptr},
+      {"OLD.ARJ (a)", zip},
+      {"TUNES.LZH (a)", lha},
+      {"NOTE.ZIPPED (a)", zip2},  // the extension is cut to four characters
+      {"PIC.ANS", nullptr},
+  };
+  const FileEntry* e = AreaFiles.Head;
+  for (const Expect& x : expected) {
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string_view(e->Text), x.text);
+    EXPECT_EQ(e->Unpacker, x.unpacker) << x.text;
+    e = e->Next;
+  }
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(std::string_view(e->Text), full.substr(0, 79));  // no room left for " (a)"
+  EXPECT_EQ(e->Unpacker, zip2);
+}
+
+TEST_F(AreaListTest, ExcludeHidesAnEntryWithItsContinuationLines) {
+  Configure("EXCLUDE .MUS\n");
+  ASSERT_TRUE(ReadList("PIC.ANS  a picture\n"
+                       "TUNE.MUS  music\n"
+                       "   more about the tune\n"
+                       "|  and more\n"
+                       "\n"
+                       "!Next section\n"
+                       "   kept with its header\n"
+                       "tune2.mus lower case is hidden too\n"
+                       "LAST.ANS\n"));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"PIC.ANS  a picture", "!Next section", "   kept with its header",
+                                               "LAST.ANS "}));
+}
+
+TEST_F(AreaListTest, IncludeKeepsOnlyItsExtensionsWhereTheTestApplies) {
+  Configure("INCLUDE .ANS\n");
+  ASSERT_TRUE(ReadList("CAT.ANS cat\n"
+                       "dog.ans dog\n"
+                       "BIRD.GIF hidden\n"
+                       "   hidden with it\n"
+                       "NODOT keep\n"
+                       "ABCDEFGHI.GIF dot at 10 keeps\n"
+                       "ABCDEFGH.GIF dot at 9 hides\n"
+                       "ABCDEFGH.GIFX blank at 14 keeps\n"
+                       "ABCDEFG.GIFX blank at 13 hides\n"
+                       "X.ANSI kept as .ANS\n"
+                       "NOTE.GIF\n"
+                       "KEEP.ANS\n"
+                       "|x.GIF a continuation line can hide itself\n"
+                       "  and the lines after it\n"
+                       "END.ANS\n"));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"CAT.ANS cat", "dog.ans dog", "NODOT keep",
+                                               "ABCDEFGHI.GIF dot at 10 keeps", "ABCDEFGH.GIFX blank at 14 keeps",
+                                               "X.ANSI kept as .ANS", "KEEP.ANS ", "END.ANS "}));
+}
+
+TEST_F(AreaListTest, MissingListingFileTellsTheCaller) {
+  keyboard.Type("x");
+  EXPECT_FALSE(ReadAreaList(context, arena));
+  EXPECT_EQ(Row(1), "C:\\PICS\\ANSI has no C:\\PICS\\ANSI\\Files.BBS");
+  EXPECT_EQ(Row(2), "Press <Enter> to continue");
+  EXPECT_FALSE(keyboard.KeyPressed());
+  EXPECT_EQ(AreaFiles.Head, nullptr);
+  EXPECT_EQ(AreaFiles.PageCount, 0);
+}
+
+TEST_F(AreaListTest, TitleFromDirBbs) {
+  struct Case {
+    const char* name;
+    const char* dirBbs;  // nullptr: no DIR.BBS
+    std::string title;
+  } cases[] = {
+      {"first line", "Best of the month\r\nsecond line\r\n", "Best of the month"},
+      {"empty first line", "\r\nsecond line\r\n", "ANSI pictures"},
+      {"missing", nullptr, "ANSI pictures"},
+      {"long", nullptr, ""},
+  };
+  std::string longTitle(300, 't');
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeAreaList();
+    std::filesystem::remove(root_ + "/PICS/ANSI/dir.bbs");
+    if (c.dirBbs) Write("PICS/ANSI/dir.bbs", c.dirBbs);
+    if (c.title.empty()) {
+      Write("PICS/ANSI/dir.bbs", longTitle + "\n");
+      c.title = longTitle.substr(0, 255);
+    }
+    ASSERT_TRUE(ReadList("A.ANS\n"));
+    EXPECT_EQ(AreaFiles.ListTitle, c.title);
+  }
+}
+
+TEST_F(AreaListTest, ReadOnlyListingIsRead) {
+  std::string path = Write("PICS/ANSI/Files.BBS", "ONLY.ANS readable\r\n");
+  if (!MakeReadOnly(path)) GTEST_SKIP() << "cannot make a file read-only here";
+  ASSERT_TRUE(ReadAreaList(context, arena));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"ONLY.ANS readable"}));
+}
+
+TEST_F(AreaListTest, FreeGivesTheMemoryBack) {
+  size_t before = arena.Top();
+  ASSERT_TRUE(ReadList(Lines(500)));
+  EXPECT_GT(arena.Top(), before);
+  FreeAreaList();
+  EXPECT_EQ(arena.Top(), before);
+  EXPECT_EQ(AreaFiles.Head, nullptr);
+  EXPECT_EQ(AreaFiles.PageCount, 0);
+  ASSERT_TRUE(ReadList(Lines(3)));
+  EXPECT_EQ(Texts().size(), 3u);
+}
+
+TEST_F(AreaListTest, FullArenaKeepsWhatFitsAndSaysSo) {
+  plat::Arena small(64 * 1024);
+  Write("PICS/ANSI/Files.BBS", Lines(5000));
+  keyboard.Type("\r");
+  ASSERT_TRUE(ReadAreaList(context, small));
+  size_t kept = Texts().size();
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, 5000u);
+  EXPECT_EQ(AreaFiles.PageCount, static_cast<int>((kept + 19) / 20));
+  EXPECT_EQ(std::string_view(AreaFiles.Tail->Name), "F" + std::to_string(kept) + ".ANS");
+  EXPECT_EQ(Row(1), "Only the first " + std::to_string(kept) + " lines of C:\\PICS\\ANSI\\Files.BBS fit in memory.");
+  EXPECT_EQ(Row(2), "Press <Enter> to continue");
+  EXPECT_FALSE(keyboard.KeyPressed());
+  EXPECT_EQ(AreaFiles.ListTitle, "ANSI pictures");
+  FreeAreaList();
+  EXPECT_EQ(small.Top(), 0u);
+}
+
+}  // namespace
