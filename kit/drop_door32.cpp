@@ -23,8 +23,8 @@ void ChooseLine(int32_t type, int32_t handle) {
   DoorSession& s = Session;
   switch (type) {
     case kCommSerial:
-      if (!s.ComDevice.empty()) return;
-      if (handle >= 0) s.ComDevice = "/dev/fd/" + IntToText(handle);
+      if (StartsWith(s.ComDevice, "/")) return;  // the sysop named the device
+      s.ComDevice = handle >= 0 ? "/dev/fd/" + IntToText(handle) : "";
       return;
     case kCommTelnet:
       if (handle >= 0) {

@@ -10,9 +10,9 @@ constexpr int32_t kDoor32MaxMinutes = 1440;
 // Reads door32.sys from BbsPath and sets the line (ComDevice), rate, the
 // user's names, access level, minutes left, graphics and node:
 //   comm type 0        the caller is on standard input/output: "stdio"
-//   comm type 1        a serial port: COMDEVICE when the kit configuration
-//                      names one, else the inherited descriptor N as
-//                      "/dev/fd/N", else COMn from COMPORT
+//   comm type 1        a serial port: the device COMDEVICE names (a path),
+//                      else the inherited descriptor N as "/dev/fd/N", else
+//                      COMn from COMPORT ("")
 //   comm type 2, N>=0  the inherited socket N: "telnet:N", or "socket:N" when
 //                      COMDEVICE says the host strips telnet ("socket...")
 //   comm type 2, N<0   a misconfigured BBS: said on the local screen, "stdio"
