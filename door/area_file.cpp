@@ -1,0 +1,35 @@
+#include "door/area_file.h"
+
+#include <filesystem>
+
+#include "platform/dos_files.h"
+
+namespace fs = std::filesystem;
+
+std::string AreaFileName(std::string_view directory, std::string_view name) {
+  std::string joined(directory);
+  joined += '\\';
+  joined += name;
+  if (joined.size() > 255) joined.resize(255);
+  return joined;
+}
+
+bool AreaFileInside(std::string_view directory, std::string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_of("\\/:") != std::string_view::npos) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  std::string hostDir = plat::HostPath(directory);
+  std::string hostFile = plat::HostPath(AreaFileName(directory, name));
+  if (hostDir.empty() || hostFile.empty()) return false;
+  std::error_code ec;
+  fs::path realDir = fs::canonical(hostDir, ec);
+  if (ec) return false;
+  fs::path realFile = fs::canonical(hostFile, ec);
+  if (ec) return false;
+  // Inside means below: the directory's own path is a prefix of the file's,
+  // component by component.
+  auto d = realDir.begin(), f = realFile.begin();
+  for (; d != realDir.end(); ++d, ++f)
+    if (f == realFile.end() || *d != *f) return false;
+  return f != realFile.end();
+}

@@ -1,0 +1,250 @@
+#include "door/picture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "door/door_state.h"
+#include "kit/ansi_local.h"
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/time_limit.h"
+#include "platform/arena.h"
+#include "platform/devices.h"
+#include "platform/dos_files.h"
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr uint32_t kBlockBytes = 20000;
+// Outside local mode, at 9600 baud and above, every character waits this
+// many steps so that the line's output buffer is not overrun.
+constexpr int kFastLineSteps = 100;
+constexpr int kSpeedChange = 50;
+constexpr int kMicrosPerMs = 1000;
+
+constexpr std::string_view kHelpLine = "<S>lower, <F>aster, Press any other key to stop screen";
+constexpr std::string_view kEndPrompt = "Press <Enter> to continue";
+constexpr std::string_view kStopPrompt = "[R]edisplay Screen, [Q]uit Current Screen";
+constexpr std::string_view kSlideShowSuffix = ", [A]bort Slide Show";
+
+// Steps of the speed delay not yet slept (in microseconds).
+int64_t owedMicros = 0;
+
+plat::Screen& Local() { return *plat::Dev().screen; }
+
+int LastRow() { return Session.LocalMode ? 25 : 24; }
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+void WriteByte(uint8_t c) { DoorWrite(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
+
+// Watches the local cursor after each character until the picture shows
+// itself to be an animation.
+class AnimationTracker {
+ public:
+  void Restart() {
+    animated_ = false;
+    Remember();
+  }
+  bool Animated() const { return animated_; }
+
+  void After(uint8_t c) {
+    if (animated_) return;
+    if (AnsiInSequence()) {
+      moved_ = true;
+    } else if (c == '\r' || c == '\n' || c == 0) {
+      Remember();
+    } else if (moved_) {
+      if (CursorJumped(Local().WhereX(), Local().WhereY(), lastColumn_, lastRow_)) {
+        animated_ = true;
+      } else {
+        Remember();
+        moved_ = false;
+      }
+    } else {
+      Remember();
+      moved_ = false;
+    }
+  }
+
+ private:
+  void Remember() {
+    lastColumn_ = Local().WhereX();
+    lastRow_ = Local().WhereY();
+  }
+  bool animated_ = false;
+  bool moved_ = false;
+  int lastColumn_ = 1, lastRow_ = 1;
+};
+
+std::FILE* OpenPicture(std::string_view path, int64_t& size) {
+  std::string host = plat::HostPath(path);
+  std::error_code ec;
+  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return nullptr;
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  auto bytes = std::filesystem::file_size(host, ec);
+  size = ec ? 0 : static_cast<int64_t>(bytes);
+  return f;
+}
+
+void ReadBlock(std::FILE* f, uint8_t* buffer, size_t n, std::string_view path) {
+  if (n == 0) return;
+  if (std::fread(buffer, 1, n, f) != n) {
+    int code = std::ferror(f) ? plat::IoErrorFromErrno(errno) : plat::kDiskReadError;
+    std::fclose(f);
+    plat::RunError(code, path);
+  }
+}
+
+// The arena's picture buffer, given back when the display ends.
+class PictureBuffer {
+ public:
+  explicit PictureBuffer(size_t bytes) : mark_(plat::DoorArena().Mark()) {
+    data_ = static_cast<uint8_t*>(plat::DoorArena().TryAllocate(bytes == 0 ? 1 : bytes, 1));
+  }
+  ~PictureBuffer() { plat::DoorArena().Release(mark_); }
+  PictureBuffer(const PictureBuffer&) = delete;
+  PictureBuffer& operator=(const PictureBuffer&) = delete;
+  uint8_t* Data() const { return data_; }
+
+ private:
+  size_t mark_;
+  uint8_t* data_ = nullptr;
+};
+
+uint8_t StopPrompt(bool slideShow) {
+  DoorGotoXY(1, LastRow());
+  DoorSetColor(Session.NormalForeground);
+  DoorSetBackground(0);
+  std::string prompt(kStopPrompt);
+  if (slideShow) prompt += kSlideShowSuffix;
+  prompt += ": ";
+  DoorWrite(prompt);
+  PadToEndOfRow();
+  return Upper(DoorReadKey());
+}
+
+uint8_t EndPrompt(bool slideShow) {
+  DoorGotoXY(1, LastRow());
+  std::string prompt(kEndPrompt);
+  if (slideShow) prompt += kSlideShowSuffix;
+  DoorWrite(prompt);
+  PadToEndOfRow();
+  DoorGotoXY(1, 1);
+  return DoorReadKey();
+}
+
+}  // namespace
+
+void SpeedDelay(int steps) {
+  if (steps < 1) return;
+  owedMicros += static_cast<int64_t>(steps) * kSpeedStepMicros;
+  if (owedMicros < kMicrosPerMs) return;
+  // Show what was drawn before sleeping, so the animation is seen moving.
+  plat::Present();
+  plat::Dev().clock->Delay(static_cast<int>(owedMicros / kMicrosPerMs));
+  owedMicros %= kMicrosPerMs;
+}
+
+bool CursorJumped(int x, int y, int lastColumn, int lastRow) {
+  if (y == lastRow && x != 1 && (x < lastColumn || x > lastColumn + 1)) return true;
+  return y < lastRow - 1 || y > lastRow + 1;
+}
+
+void PadToEndOfRow() {
+  int column = Local().WhereX();
+  for (int n = 0; n < plat::Screen::kColumns && Local().WhereX() < plat::Screen::kColumns; ++n)
+    DoorWrite(" ");
+  Local().GotoXY(column, Local().WhereY());
+  plat::Present();
+}
+
+uint8_t ShowPicture(std::string_view path, bool slideShow) {
+  int64_t size = 0;
+  std::FILE* f = OpenPicture(path, size);
+  if (f == nullptr) return ' ';
+  const uint32_t fullBlock = size > kBlockBytes ? kBlockBytes : static_cast<uint32_t>(size);
+  uint32_t blockSize = fullBlock;
+  int64_t remaining = size;
+  std::optional<PictureBuffer> buffer;
+  buffer.emplace(fullBlock);
+  if (buffer->Data() == nullptr) {
+    std::fclose(f);
+    DoorWriteLn("Not enough memory to show " + std::string(path));
+    DoorWrite(kEndPrompt);
+    DoorReadKey();
+    return ' ';
+  }
+
+  DoorClearScreen();
+  DoorGotoXY(1, LastRow());
+  DoorSetColor(Session.NormalForeground);
+  DoorWrite(kHelpLine);
+  DoorGotoXY(1, 1);
+
+  AnimationTracker tracker;
+  tracker.Restart();
+  uint8_t key = ' ';
+  while (remaining > 0) {
+    if (remaining < blockSize) blockSize = static_cast<uint32_t>(remaining);
+    ReadBlock(f, buffer->Data(), blockSize, path);
+    remaining -= blockSize;
+    uint32_t i = 0;
+    bool stop = false;
+    key = ' ';
+    while (i < blockSize && !stop) {
+      uint8_t c = buffer->Data()[i++];
+      WriteByte(c);
+      tracker.After(c);
+      if (Session.LocalMode && tracker.Animated()) SpeedDelay(DisplaySpeed);
+      if (!Session.LocalMode && Session.CallerBaud >= 9600) SpeedDelay(kFastLineSteps);
+      if (!DoorKeyWaiting() || AnsiInSequence()) continue;
+      key = Upper(DoorReadKey());
+      if (key == 'F') {
+        DisplaySpeed = static_cast<int16_t>(std::max(0, DisplaySpeed - kSpeedChange));
+        key = ' ';
+      } else if (key == 'S') {
+        // Without bound, but a signed 16-bit count must not wrap to a
+        // negative (no delay at all).
+        DisplaySpeed = static_cast<int16_t>(
+            std::min<int>(std::numeric_limits<int16_t>::max(), DisplaySpeed + kSpeedChange));
+        key = ' ';
+      } else {
+        key = StopPrompt(slideShow);
+        if (key == 'R') {
+          DoorClearScreen();
+          DoorGotoXY(1, 1);
+          tracker.Restart();
+          key = ' ';
+          i = 0;
+          if (blockSize < size) {
+            // The file did not fit in one block: read it again from its
+            // first byte.
+            remaining = size;
+            blockSize = fullBlock;
+            std::fseek(f, 0, SEEK_SET);
+            stop = true;
+          }
+        } else {
+          stop = true;
+          remaining = 0;
+          key = slideShow && key == 'A' ? 'A' : 'Q';
+        }
+      }
+    }
+  }
+  buffer.reset();
+  std::fclose(f);
+  DoorResetIdle();
+  DoorSetBackground(0);
+  DoorSetColor(Session.NormalForeground);
+  if (key == ' ') key = EndPrompt(slideShow);
+  return Upper(key);
+}

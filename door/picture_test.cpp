@@ -1,0 +1,328 @@
+#include "door/picture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "door/door_state.h"
+#include "kit/ansi_local.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "tests/fakes/answer_keyboard.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHelp = "<S>lower, <F>aster, Press any other key to stop screen";
+constexpr std::string_view kStop = "[R]edisplay Screen, [Q]uit Current Screen:";
+constexpr std::string_view kStopSlide = "[R]edisplay Screen, [Q]uit Current Screen, [A]bort Slide Show:";
+constexpr std::string_view kEnd = "Press <Enter> to continue";
+constexpr std::string_view kEndSlide = "Press <Enter> to continue, [A]bort Slide Show";
+
+size_t Count(const std::string& hay, std::string_view needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+class PictureTest : public fakes::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    plat::Dev().keyboard = &keys;
+    plat::TimeOfDay now = clock.Now();
+    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
+                         static_cast<uint16_t>(now.second), 0};
+    dir = fs::temp_directory_path() / ("picture-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    AnsiReset();
+    Session.Graphics = 3;
+    Session.AnsiColors = true;
+    Session.ColorScreen = true;
+    Session.NormalForeground = 7;
+    Session.LocalAnsi = true;
+    Session.PagingOn = false;
+    Session.StatusLineOn = false;
+    DisplaySpeed = 250;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    KitTest::TearDown();
+  }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  }
+  // The clock's time when the end prompt first stands on the last row.
+  std::function<bool()> AtEndPrompt(int row, int64_t& at) {
+    return [this, row, &at] {
+      if (Row(row).rfind(kEnd, 0) != 0) return false;
+      if (at < 0) at = clock.MonotonicMs();
+      return true;
+    };
+  }
+
+  fs::path dir;
+  fakes::AnswerKeyboard keys{clock};
+};
+
+TEST_F(PictureTest, EmptyFileShowsHelpLineThenEndPrompt) {
+  std::string path = Put("EMPTY.ANS", "");
+  fakes::FakeLine& l = UseLine();
+  keys.Answer("x");
+  EXPECT_EQ(ShowPicture(path, false), 'X');
+  std::string sent = l.Sent();
+  size_t help = sent.find(kHelp), end = sent.find(kEnd);
+  ASSERT_NE(help, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(help, end);
+  EXPECT_EQ(sent.substr(0, 4), "\x1b[2J");
+  EXPECT_EQ(Row(24), kEnd);
+}
+
+TEST_F(PictureTest, PictureRunsToTheEndPrompt) {
+  struct {
+    bool slideShow;
+    std::string answer;
+    uint8_t result;
+    std::string_view prompt;
+  } cases[] = {
+      {false, "\r", '\r', kEnd},
+      {false, "a", 'A', kEnd},
+      {true, "a", 'A', kEndSlide},
+      {true, "n", 'N', kEndSlide},
+  };
+  std::string path = Put("SUN.ANS", "\x1b[1;33mSUN\r\n\x1b[0;34mSEA");
+  for (const auto& c : cases) {
+    keys.Answer(c.answer);
+    EXPECT_EQ(ShowPicture(path, c.slideShow), c.result);
+    EXPECT_EQ(Row(1), "SUN");
+    EXPECT_EQ(Row(2), "SEA");
+    EXPECT_EQ(screen.At(1, 1).attr, 0x0E);
+    EXPECT_EQ(Row(25), c.prompt);
+    // The end prompt is left in the normal colour, the cursor at the top.
+    EXPECT_EQ(screen.At(1, 25).attr & 0x0F, 7);
+    EXPECT_EQ(screen.WhereY(), 1);
+    EXPECT_TRUE(keys.Empty());
+  }
+}
+
+TEST_F(PictureTest, KeyDuringThePictureStopsItAtThePrompt) {
+  struct {
+    bool slideShow;
+    std::string answer;
+    uint8_t result;
+    std::string_view prompt;
+  } cases[] = {
+      {false, "q", 'Q', kStop},
+      {false, "a", 'Q', kStop},  // no slide show: A acts like Q
+      {false, "x", 'Q', kStop},
+      {true, "q", 'Q', kStopSlide},
+      {true, "A", 'A', kStopSlide},
+  };
+  std::string path = Put("LONG.ANS", std::string(3000, '#'));
+  for (const auto& c : cases) {
+    fakes::FakeLine& l = UseLine();
+    keys.Type("x");
+    keys.Answer(c.answer);
+    EXPECT_EQ(ShowPicture(path, c.slideShow), c.result);
+    EXPECT_EQ(Row(24), c.prompt);
+    std::string sent = l.Sent();
+    // The key came after the first character; no end prompt follows.
+    EXPECT_EQ(Count(sent, "#"), 1u);
+    EXPECT_EQ(sent.find(kEnd), std::string::npos);
+    EXPECT_TRUE(keys.Empty());
+  }
+}
+
+TEST_F(PictureTest, RedisplayStartsAgainFromTheFirstByte) {
+  // A file of one block is shown again from the buffer, a longer one is
+  // read again from the start whichever block was showing.
+  struct {
+    size_t size;
+    size_t keyAt;  // where the stopping key comes
+  } cases[] = {{5000, 1000}, {30000, 1000}, {30000, 25000}, {20000, 19000}, {40000, 39000}};
+  for (const auto& c : cases) {
+    std::string bytes(c.size, '.');
+    bytes.replace(0, 5, "BEGIN");
+    bytes.replace(c.keyAt, 4, "MARK");
+    bytes.replace(c.size - 3, 3, "END");
+    std::string path = Put("BIG.ASC", bytes);
+    fakes::FakeLine& l = UseLine();
+    keys.When([&l] { return l.Sent().find("MARK") != std::string::npos; }, "x");
+    keys.Answer("r\r");
+    EXPECT_EQ(ShowPicture(path, false), '\r') << c.size << " " << c.keyAt;
+    std::string sent = l.Sent();
+    size_t prompt = sent.find(kStop.substr(0, 20));
+    ASSERT_NE(prompt, std::string::npos);
+    std::string after = sent.substr(prompt);
+    // After the prompt: a cleared screen and the whole file once more.
+    EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(after.find(bytes), std::string::npos) << c.size << " " << c.keyAt;
+    EXPECT_EQ(Count(sent, "BEGIN"), 2u);
+    EXPECT_EQ(Count(sent, "END"), 1u);
+    EXPECT_TRUE(keys.Empty());
+  }
+}
+
+TEST_F(PictureTest, ThirtyThousandBytesArriveWholeAndInOrder) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 30000; ++i) bytes += std::to_string(i) + " ";
+  bytes.resize(30000);
+  std::string path = Put("BIG.ASC", bytes);
+  fakes::FakeLine& l = UseLine();
+  keys.Answer("\r");
+  ShowPicture(path, false);
+  EXPECT_NE(l.Sent().find(bytes), std::string::npos);
+}
+
+TEST_F(PictureTest, FasterAndSlowerChangeTheSessionSpeed) {
+  struct {
+    int16_t start;
+    std::string keys;
+    int16_t after;
+  } cases[] = {
+      {250, "FFFFF", 0},      {250, "ffffffff", 0}, {250, "S", 300},
+      {250, "SSS", 400},      {30, "F", 0},         {0, "SF", 0},
+      {32760, "S", 32767},  // no bound, but never wraps to a negative
+  };
+  std::string path = Put("P.ANS", std::string(100, '*'));
+  for (const auto& c : cases) {
+    DisplaySpeed = c.start;
+    keys.Type(c.keys);
+    keys.Answer("\r");
+    EXPECT_EQ(ShowPicture(path, false), '\r');
+    EXPECT_EQ(DisplaySpeed, c.after) << c.keys;
+    EXPECT_EQ(Row(25), kEnd);
+  }
+}
+
+TEST_F(PictureTest, OnlyAnimatedPicturesAreSlowedLocally) {
+  std::string hundredStars(100, '*');
+  struct {
+    const char* what;
+    std::string bytes;
+    int16_t speed;
+    int64_t ms;
+  } cases[] = {
+      {"plain rows", "ROW\r\n\x1b[1;31mROW\r\nROW", 250, 0},
+      {"next row by position", "ABC\x1b[2;1HDEF\x1b[3;1HGHI", 250, 0},
+      {"colours only", "\x1b[1;32mA\x1b[0mB\x1b[44mC", 250, 0},
+      {"back to column 1", "ABCDEF\x1b[1;1H" + hundredStars, 250, 0},
+      // Back on the row: slowed from the sequence's last byte on, so 101
+      // characters of 250 x 4 us.
+      {"frame redraw", "ABCDEFGHIJ\x1b[1;5H" + hundredStars, 250, 101},
+      {"frame redraw slower", "ABCDEFGHIJ\x1b[1;5H" + hundredStars, 500, 202},
+      {"frame redraw at speed 0", "ABCDEFGHIJ\x1b[1;5H" + hundredStars, 0, 0},
+      {"jump two rows down", "A\x1b[5;2H" + hundredStars, 250, 101},
+      {"skip ahead on the row", "A\x1b[1;10H" + hundredStars, 250, 101},
+  };
+  for (const auto& c : cases) {
+    DisplaySpeed = c.speed;
+    int64_t endAt = -1;
+    keys.When(AtEndPrompt(25, endAt), "\r");
+    int64_t start = clock.MonotonicMs();
+    ShowPicture(Put("ANIM.ANS", c.bytes), false);
+    EXPECT_EQ(endAt - start, c.ms) << c.what;
+  }
+}
+
+TEST_F(PictureTest, OutsideLocalModeOnlyFastLinesWait) {
+  struct {
+    int32_t baud;
+    int64_t ms;
+  } cases[] = {{2400, 0}, {9600, 400}, {38400, 400}};  // 1000 characters x 100 x 4 us
+  for (const auto& c : cases) {
+    UseLine();
+    Session.CallerBaud = c.baud;
+    DisplaySpeed = 5000;  // the local speed plays no part for a caller
+    int64_t endAt = -1;
+    keys.When(AtEndPrompt(24, endAt), "\r");
+    int64_t start = clock.MonotonicMs();
+    ShowPicture(Put("ANIM.ANS", "AB\x1b[1;1H" + std::string(1000 - 8, '*')), false);
+    EXPECT_EQ(endAt - start, c.ms) << c.baud;
+  }
+}
+
+TEST_F(PictureTest, SpeedDelaySleepsTheStepsItOwes) {
+  int64_t start = clock.MonotonicMs();
+  for (int i = 0; i < 1000; ++i) SpeedDelay(50);  // 1000 x 200 us
+  EXPECT_EQ(clock.MonotonicMs() - start, 200);
+  SpeedDelay(0);
+  SpeedDelay(-5);
+  EXPECT_EQ(clock.MonotonicMs() - start, 200);
+}
+
+TEST_F(PictureTest, DisplayIsShownWhileAnAnimationSleeps) {
+  DisplaySpeed = 250;
+  keys.Answer("\r");
+  // The display's last refresh time belongs to the earlier tests' clocks.
+  screen.Write("x");
+  plat::Present(true);
+  int before = display.shows;
+  ShowPicture(Put("ANIM.ANS", "ABCDEFGHIJ\x1b[1;5H" + std::string(200, '*')), false);
+  // 200 ms of sleeping: the local screen is refreshed throughout, not once.
+  EXPECT_GT(display.shows - before, 5);
+}
+
+TEST_F(PictureTest, AKeyNeverSplitsAnEscapeSequence) {
+  keys.Type("x");
+  keys.Answer("q");
+  EXPECT_EQ(ShowPicture(Put("C.ANS", "\x1b[1;31mRED"), false), 'Q');
+  EXPECT_EQ(Row(25), kStop);
+  // The key was taken at the sequence's last byte, before any text.
+  EXPECT_EQ(Row(1), "");
+  EXPECT_FALSE(AnsiInSequence());
+}
+
+TEST_F(PictureTest, CursorJumpRule) {
+  struct {
+    int x, y, lastColumn, lastRow;
+    bool jumped;
+  } cases[] = {
+      {11, 5, 10, 5, false},  // next column
+      {1, 6, 80, 5, false},   // start of the next row
+      {1, 5, 10, 5, false},   // column 1 of the same row
+      {12, 5, 10, 5, true},   // ahead by two
+      {9, 5, 10, 5, true},    // back
+      {10, 5, 10, 5, false},  // the same place again is not counted
+      {30, 6, 10, 5, false},  // one row down, anywhere
+      {30, 4, 10, 5, false},  // one row up, anywhere
+      {10, 7, 10, 5, true},   // two rows down
+      {10, 3, 10, 5, true},   // two rows up
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CursorJumped(c.x, c.y, c.lastColumn, c.lastRow), c.jumped)
+        << c.x << "," << c.y << " from " << c.lastColumn << "," << c.lastRow;
+}
+
+TEST_F(PictureTest, MissingFileShowsNothing) {
+  fakes::FakeLine& l = UseLine();
+  screen.Write("keep");
+  EXPECT_EQ(ShowPicture((dir / "NOPE.ANS").string(), false), ' ');
+  EXPECT_EQ(ShowPicture(dir.string(), true), ' ');  // a directory is no picture
+  EXPECT_EQ(l.Sent(), "");
+  EXPECT_EQ(Row(1), "keep");
+}
+
+TEST_F(PictureTest, PadToEndOfRowLeavesTheLocalCursorWhereItWas) {
+  fakes::FakeLine& l = UseLine();
+  screen.GotoXY(1, 5);
+  screen.Write(std::string(79, 'x'));
+  DoorGotoXY(10, 5);
+  l.TakeSent();
+  PadToEndOfRow();
+  EXPECT_EQ(l.TakeSent(), std::string(70, ' '));
+  EXPECT_EQ(Row(5), std::string(9, 'x'));
+  EXPECT_EQ(screen.WhereX(), 10);
+  EXPECT_EQ(screen.WhereY(), 5);
+}
+
+}  // namespace
