@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,8 +128,23 @@ TEST_F(ShowFileTest, MissingFileNamesWhatWasLookedForFirst) {
 TEST_F(ShowFileTest, ReadOnlyFileIsShown) {
   std::string path = Put("RO.TXT", "read only text");
   ::chmod(path.c_str(), 0444);
-  EXPECT_TRUE(DoorShowFile(path));
-  EXPECT_EQ(Row(1), "read only text");
+  if (geteuid() != 0) {
+    EXPECT_TRUE(DoorShowFile(path));
+    EXPECT_EQ(Row(1), "read only text");
+    return;
+  }
+  // Root may write any file: show it as an ordinary user, in a child.
+  ::chmod(dir.c_str(), 0755);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = setgid(65534) == 0 && setuid(65534) == 0 && DoorShowFile(path) &&
+              Row(1) == "read only text";
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ShowFileTest, AnsiVariantRunsWithoutPagePromptsAndInterpretsColours) {
