@@ -1,3 +1,40 @@
-#include "platform/exit_chain.h"
+#include <string>
 
-int main() { return 0; }
+#include "door/door_main.h"
+#include "platform/console.h"
+#include "platform/devices.h"
+#include "platform/exit_chain.h"
+#include "platform/line_signals.h"
+#include "platform/run_error.h"
+
+namespace {
+
+int argCount;
+char** args;
+
+// The run-time error report goes on the local screen (which stays printed
+// after the end) and to standard error when there is no terminal.
+void ReportOnScreen(const std::string& line) {
+  plat::Screen& s = *plat::Dev().screen;
+  s.Write("\r\n");
+  s.Write(line);
+  s.Write("\r\n");
+  plat::Present(true);
+  plat::ReportToStderrWhenHeadless(line);
+}
+
+int Body() { return DoorMain(argCount, args); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  argCount = argc;
+  args = argv;
+  plat::InstallLineSignals();
+  plat::OpenLocalConsole();
+  plat::SetReportSink(ReportOnScreen);
+  int code = plat::RunProgram(Body);
+  plat::Present(true);
+  plat::CloseLocalConsole();
+  return code;
+}

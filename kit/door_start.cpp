@@ -7,7 +7,10 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
+#include "platform/console.h"
 #include "platform/devices.h"
+#include "platform/line_open.h"
+#include "platform/exec.h"
 #include "platform/exit_chain.h"
 
 std::vector<std::string> DoorParams;
@@ -73,6 +76,15 @@ void ReadTime() {
   Session.StartTime = {static_cast<uint16_t>(t.hour), static_cast<uint16_t>(t.minute),
                        static_cast<uint16_t>(t.second), static_cast<uint16_t>(t.hundredths)};
   Session.LastSecond = static_cast<uint16_t>(t.second);
+}
+
+// A caller on standard input/output owns it: the local console then has
+// no terminal to draw on.
+bool CallerOnStandardIo() {
+  plat::LineSpec spec;
+  std::string error;
+  return plat::ParseComDevice(Session.ComDevice, Session.ComPort, spec, error) &&
+         spec.kind == plat::LineSpec::Kind::kStdio;
 }
 
 void LocalWindow() {
@@ -163,6 +175,10 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
       plat::Halt(255);
     }
     DoorReadCallerData();
+    if (!s.LocalMode && CallerOnStandardIo()) {
+      plat::HeadlessConsole();
+      plat::SetChildStdioToNull(true);
+    }
     if (s.MaxTime > 0 && s.MaxTime < s.TimeLeft) s.TimeLeft = s.MaxTime;
     if (s.Graphics > 3) s.Graphics = 3;
     if (s.Graphics < 1) s.Graphics = 1;

@@ -11,6 +11,7 @@
 #include "kit/video.h"
 #include "platform/devices.h"
 #include "platform/exit_chain.h"
+#include "platform/line_signals.h"
 
 bool KeyFromRemote = false;
 
@@ -72,7 +73,9 @@ uint8_t DoorWaitKey() {
   KeyFromRemote = false;
   int key = 0;
   while (key == 0) {
-    if (DoorCarrierGone()) Hooks.OnCarrierLost();
+    // A hang-up signal ends a local session the way a lost carrier ends a
+    // caller's: the BBS (or the sysop's terminal) has gone.
+    if (DoorCarrierGone() || plat::HangupRequested()) Hooks.OnCarrierLost();
     if (!Session.LocalMode) {
       uint8_t ch;
       if (FossilReadChar(ch)) {

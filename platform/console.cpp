@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +18,31 @@ std::unique_ptr<Keyboard> keyboard;
 NoDisplay noDisplay;
 NoKeyboard noKeyboard;
 
+// Takes the terminal only when something is first shown, so a door whose
+// caller turns out to be on standard input/output never draws there.
+class LazyTtyDisplay : public Display {
+ public:
+  void Show(const Screen& s) override { Real().Show(s); }
+  void Suspend() override {
+    if (display) display->Suspend();
+  }
+  void Resume() override {
+    if (display) display->Resume();
+  }
+  void Beep() override { Real().Beep(); }
+  void Close(const Screen& s) override {
+    if (display) display->Close(s);
+  }
+
+ private:
+  Display& Real() {
+    if (!display) display = OpenTtyDisplay();
+    return *display;
+  }
+};
+
+LazyTtyDisplay lazyDisplay;
+
 }  // namespace
 
 void OpenLocalConsole() {
@@ -22,9 +50,8 @@ void OpenLocalConsole() {
   bool tty = StdioIsTerminal() && !(want && std::strcmp(want, "none") == 0);
   Devices& d = Dev();
   if (tty) {
-    display = OpenTtyDisplay();
     keyboard = OpenTtyKeyboard();
-    d.display = display.get();
+    d.display = &lazyDisplay;
     d.keyboard = keyboard.get();
   } else {
     d.display = &noDisplay;
@@ -35,11 +62,16 @@ void OpenLocalConsole() {
 
 void HeadlessConsole() {
   Devices& d = Dev();
-  if (display) display->Suspend();
+  if (display) display->Suspend();  // no closing print: the line owns standard output now
   d.display = &noDisplay;
   d.keyboard = &noKeyboard;
   display.reset();
   keyboard.reset();
+}
+
+void ReportToStderrWhenHeadless(const std::string& line) {
+  if (Dev().display == &lazyDisplay && isatty(STDERR_FILENO)) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void CloseLocalConsole() {

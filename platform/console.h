@@ -1,5 +1,6 @@
 // Which local console the program has: the sysop's terminal or none.
 #pragma once
+#include <string>
 
 namespace plat {
 
@@ -14,6 +15,10 @@ void HeadlessConsole();
 
 // Gives the terminal back; the last local screen stays printed on it.
 void CloseLocalConsole();
+
+// Writes a report line to standard error unless the sysop's terminal
+// shows the local screen (which keeps it readable after the end).
+void ReportToStderrWhenHeadless(const std::string& line);
 
 // Around a child program: the terminal goes to the child and comes back.
 void SuspendLocalConsole();

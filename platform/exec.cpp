@@ -1,5 +1,6 @@
 #include "platform/exec.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@ namespace plat {
 namespace {
 
 void (*aroundBefore)() = nullptr;
+bool childStdioToNull = false;
 void (*aroundAfter)() = nullptr;
 
 int DosErrorFromSpawn(int err) {
@@ -48,6 +50,8 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 }  // namespace
 
+void SetChildStdioToNull(bool on) { childStdioToNull = on; }
+
 void SetExecAround(void (*before)(), void (*after)()) {
   aroundBefore = before;
   aroundAfter = after;
@@ -77,9 +81,18 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
   posix_spawnattr_setsigmask(&attr, &empty);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (childStdioToNull) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+
   if (aroundBefore) aroundBefore();
   pid_t pid = 0;
-  int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ExecResult result;
   if (err != 0) {

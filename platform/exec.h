@@ -27,6 +27,11 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
 // Either may be nullptr.
 void SetExecAround(void (*before)(), void (*after)());
 
+// While on, children get /dev/null as standard input, output and error:
+// the caller's line is on the door's own, and only the caller's bytes may
+// go there.
+void SetChildStdioToNull(bool on);
+
 // COMSPEC from the environment, else the bundled lumacmd next to the door
 // (the folder of /proc/self/exe); "" when neither exists.
 std::string ComspecPath();

@@ -1,0 +1,138 @@
+#include "door/archive_view.h"
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "door/area_list.h"
+#include "door/browse_area.h"
+#include "door/door_config.h"
+#include "door/door_state.h"
+#include "door/file_browser.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/sysop_shell.h"
+#include "kit/text_util.h"
+#include "kit/time_limit.h"
+#include "kit/video.h"
+#include "launcher/swap.h"
+#include "platform/dos_files.h"
+#include "platform/exec.h"
+#include "platform/exit_chain.h"
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr const char* kBatchName = "$$LUMA$$.BAT";
+constexpr const char* kCannotExtract = "I cannot perform the extract ... sorry.  (";
+
+plat::ExitProc savedExitProc = nullptr;
+
+// Writes the four lines of the unpack batch file; false when it cannot be
+// created. A write error after that is the run-time error report.
+bool WriteBatchFile(const std::string& unpackCommand) {
+  std::string host = plat::HostPath(kBatchName);
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << "ECHO Y | ERASE %2\\*.*\r\n"
+      << unpackCommand << "\r\n"
+      << "IF ERRORLEVEL 1 EXIT\r\n"
+      << "LumaList %2\r\n";
+  out.close();
+  if (!out) plat::RunError(plat::kDiskWriteError, host);
+  return true;
+}
+
+// Runs the command interpreter on the batch file: through the launcher
+// while swapping is on, else (or when the launcher gives up) directly.
+// Returns the DOS result, 0 when it ran.
+int RunUnpack(const std::string& comspec, const std::string& commandLine) {
+  if (!Session.SwapFileName.empty()) {
+    uint16_t r = SwapExec(comspec, commandLine);
+    if (r == 8) {
+      DoorWriteLn("Not enough memory to unarchive file");
+      return 8;
+    }
+    if (r == 0) return 0;
+    DoorLocalWriteLn("Could not swap .. disabled");
+    SwapShutdown();
+    Session.SwapFileName.clear();
+  }
+  return plat::ExecProgram(comspec, commandLine).dosError;
+}
+
+void RemoveBatchFile() { std::remove(plat::HostPath(kBatchName).c_str()); }
+
+}  // namespace
+
+bool ViewArchive(BrowseContext& context, FileEntry& entry) {
+  if (InsideArchive) {
+    BottomMessage("Nested archives are not supported .. sorry.");
+    return false;
+  }
+  BottomNotice("I am unpacking the archive");
+  std::string comspec = plat::ComspecPath();
+  if (comspec.empty()) {
+    BottomMessage(std::string(kCannotExtract) + "1)");
+    return false;
+  }
+  if (!WriteBatchFile(std::string(entry.Unpacker->Command))) {
+    BottomMessage(std::string(kCannotExtract) + "2)");
+    return false;
+  }
+  // The temporary area lives outside the arena: FreeAreaList gives the
+  // arena back to where the area's own list began.
+  AreaRecord temporary;
+  temporary.Directory = Bounded(Config.ArchiveDir, kAreaDirectoryBound);
+  temporary.ListFile = Bounded(Config.ArchiveDir + "\\Files.BBS", kAreaListFileBound);
+  temporary.Description = Bounded("Contents of " + std::string(entry.Name), kAreaDescriptionBound);
+  std::string commandLine = "/C $$LUMA$$.BAT " + std::string(context.Area->Directory) + "\\" +
+                            std::string(entry.Name) + " " + Config.ArchiveDir;
+  commandLine = Bounded(commandLine, 255);
+
+  int result = RunUnpack(comspec, commandLine);
+  CursorNormal();
+  RemoveBatchFile();
+  if (result != 0) {
+    BottomMessage(std::string(kCannotExtract) + "3/" + IntToText(result) + ")");
+    return false;
+  }
+  DoorClearScreen();
+  if (!Session.LocalMode) DoorRedrawStatusLine();
+  FreeAreaList();
+  InsideArchive = true;
+  BrowseArea(&temporary);
+  InsideArchive = false;
+  if (!ReadAreaList(context)) context.Leave = true;
+  return true;
+}
+
+void SwappedSysopShell() {
+  std::string comspec = plat::ComspecPath();
+  if (Session.SwapFileName.empty()) {
+    plat::ExecProgram(comspec, "");
+    return;
+  }
+  uint16_t r = SwapExec(comspec, "");
+  if (r == 8) {
+    DoorLocalWriteLn("Not enough memory to run COMMAND.COM");
+    return;
+  }
+  if (r == 0) return;
+  DoorLocalWriteLn("Could not swap .. disabled");
+  SwapShutdown();
+  Session.SwapFileName.clear();
+  plat::ExecProgram(comspec, "");
+}
+
+void ReleaseSwapOnExit() {
+  plat::ExitProcedure = savedExitProc;
+  if (!Session.SwapFileName.empty()) SwapShutdown();
+  Session.SwapFileName.clear();
+}
+
+void InstallReleaseSwapOnExit() {
+  savedExitProc = plat::ExitProcedure;
+  plat::ExitProcedure = ReleaseSwapOnExit;
+}

@@ -1,0 +1,87 @@
+#include "door/door_main.h"
+
+#include <string>
+
+#include "door/archive_view.h"
+#include "door/area_menu.h"
+#include "door/door_config.h"
+#include "door/door_state.h"
+#include "kit/ansi_local.h"
+#include "kit/door_start.h"
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/show_file.h"
+#include "kit/time_limit.h"
+#include "launcher/swap.h"
+#include "platform/console.h"
+#include "platform/devices.h"
+#include "platform/exec.h"
+#include "platform/exit_chain.h"
+
+namespace {
+
+void AnsiCheck() {
+  if (Session.Graphics >= 3) return;
+  DoorWriteLn("Lumadex requires you to support ANSI but you don't have it turned on.");
+  DoorWriteLn("");
+  DoorWrite("Can your system support ANSI ? ");
+  uint8_t key = DoorReadKey();
+  if (key == 'Y' || key == 'y') return;
+  DoorWriteLn("This Door requires ANSI support.");
+  DoorWriteLn("Exiting.");
+  plat::Halt(0);
+}
+
+void StartSwapping() {
+  if (Session.SwapFileName.empty()) return;
+  // The whole arena is the swapped region; the launcher saves it up to its
+  // top at each run.
+  if (SwapInit(Session.SwapFileName)) {
+    Hooks.OnSysopShell = SwappedSysopShell;
+  } else {
+    DoorLocalWriteLn("Could not initialize swap file .. swapping disabled");
+    Session.SwapFileName.clear();
+  }
+}
+
+}  // namespace
+
+int DoorMain(int argc, char** argv) {
+  AnsiReset();
+  DoorKitInit();
+  // Every child gets the terminal: the local display steps aside.
+  plat::SetExecAround(plat::SuspendLocalConsole, plat::ResumeLocalConsole);
+  ResetDoorConfig();
+  InsideArchive = false;
+  DoorStart("Lanthorn.Ctl", argc, argv);
+  if (DoorCarrierGone()) return 0;
+  StartSwapping();
+  InstallReleaseSwapOnExit();
+  Session.PagingOn = false;
+  plat::Dev().screen->SetWindow(1, 1, 80, Session.LocalMode ? Session.ScreenLines : Session.ScreenLines - 1);
+  Session.DoorName = "Lumadex";
+  ReadDoorConfig(DoorConfigName());
+  DoorLocalColor(7);
+  DoorLocalBackground(0);
+  plat::Dev().screen->ClrScr();
+  if (!Session.LocalMode) DoorWriteRemote("Lumadex Version 1.03\r\n");
+  Session.StatusLineOn = !Session.LocalMode;
+  Session.PagingOn = false;
+  AnsiCheck();
+  if (!Config.WelcomeFile.empty()) {
+    DoorClearScreen();
+    DoorShowFile(Config.WelcomeFile);
+    DoorWriteLn("");
+    plat::Dev().clock->Delay(500);
+  }
+  Session.Graphics = 3;
+  Session.LocalAnsi = true;
+  DisplaySpeed = 250;
+  if (!Session.LocalMode) DoorUpdateStatusLine();
+  RunAreas();
+  DoorSetBackground(0);
+  DoorClearScreen();
+  if (!Config.ClosingString.empty()) DoorWriteLn(Config.ClosingString);
+  return 0;
+}
