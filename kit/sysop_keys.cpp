@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -25,9 +26,12 @@ constexpr int kChatSysopColor = 9;
 
 plat::Screen& Local() { return *plat::Dev().screen; }
 
+// The line is not read again until the local screen is closed, so the
+// notice is pushed out now rather than left in the transmit buffer.
 void NoticeToCaller() {
   DoorWriteLn("");
   DoorWriteLn("Sysop using system, please stand-by....");
+  if (!Session.LocalMode) FossilFlush();
 }
 
 // Waits for one key from the local keyboard and drops it (both halves of
@@ -91,6 +95,10 @@ void ChatKey(ChatState& chat, uint8_t key) {
     DoorSetColor(KeyFromRemote ? kChatCallerColor : kChatSysopColor);
     chat.remoteSide = KeyFromRemote;
   }
+  // The ESC that ends chat is not echoed: followed by "Chat mode
+  // disabled." it would reach the caller's terminal as ESC C and take the
+  // first letter of the message with it.
+  if (key == kEsc) return;
   DoorWrite(Echo(key));
   switch (key) {
     case kBackspace:

@@ -105,12 +105,12 @@ TEST_F(SysopKeysTest, ChatColoursEachSideAndEndsOnTheCallersEscape) {
     EXPECT_EQ(DoorReadKey(), 'k');  // the prompt goes on waiting after chat
 
     std::string want = colours ? "\r\n\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34m"
-                                 "\x1b[1;33mab\x1b[1;34mcd\x1b[1;33m\x1b"
+                                 "\x1b[1;33mab\x1b[1;34mcd\x1b[1;33m"
                                  "Chat mode disabled.\r\n\x1b[0;37m"
-                               : "\r\nChat mode enabled. ESC exits.\r\nabcd\x1b"
+                               : "\r\nChat mode enabled. ESC exits.\r\nabcd"
                                  "Chat mode disabled.\r\n";
     EXPECT_EQ(timedLine->Sent(), want);
-    EXPECT_EQ(Row(3).substr(0, 4), "abcd");
+    EXPECT_EQ(Row(3), "abcdChat mode disabled.");  // the ESC itself is not echoed
     if (colours) {
       EXPECT_EQ(screen.At(1, 2).attr, 0x0C);
       EXPECT_EQ(screen.At(1, 3).attr, 0x0E);
@@ -178,6 +178,7 @@ TEST_F(SysopKeysTest, SystemInfoShowsTheSessionLocallyUntilALocalKey) {
     shown = shown || std::equal(info.begin(), info.end(), f.begin());
   EXPECT_TRUE(shown);
   EXPECT_EQ(line->Sent(), "\r\nSysop using system, please stand-by....\r\n");
+  EXPECT_EQ(line->flushes, 1);  // the notice is out while the screen waits
   // The door's screen is back; only the two notice lines were added to it.
   EXPECT_EQ(Row(5), "  the door's screen");
   EXPECT_EQ(Row(6), "Sysop using system, please stand-by....");
