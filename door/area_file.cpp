@@ -14,17 +14,15 @@ std::string AreaFileName(std::string_view directory, std::string_view name) {
   return joined;
 }
 
-bool AreaFileInside(std::string_view directory, std::string_view name) {
+bool AreaFileAllowed(std::string_view directory, std::string_view name) {
   if (name.empty()) return false;
   if (name.find_first_of("\\/:") != std::string_view::npos) return false;
   if (name.find("..") != std::string_view::npos) return false;
-  std::string hostDir = plat::HostPath(directory);
   std::string hostFile = plat::HostPath(AreaFileName(directory, name));
-  if (hostDir.empty() || hostFile.empty()) return false;
   std::error_code ec;
-  fs::path realDir = fs::canonical(hostDir, ec);
-  if (ec) return false;
   fs::path realFile = fs::canonical(hostFile, ec);
+  if (ec || hostFile.empty()) return true;  // names nothing that could be opened
+  fs::path realDir = fs::canonical(plat::HostPath(directory), ec);
   if (ec) return false;
   // Inside means below: the directory's own path is a prefix of the file's,
   // component by component.

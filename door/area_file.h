@@ -8,8 +8,9 @@
 // The DOS name of the file: the area's directory, "\" and the name.
 std::string AreaFileName(std::string_view directory, std::string_view name);
 
-// True when name is a plain file name (no "\" or "/", no "..", no drive)
-// and the file it names exists and resolves, through any symbolic links,
-// to a place inside the area's directory. A refused name is treated like a
-// file that cannot be opened: nothing is shown.
-bool AreaFileInside(std::string_view directory, std::string_view name);
+// False when name is no plain file name (it holds "\", "/", ":" or "..")
+// or when the file it names exists but resolves, through a symbolic link
+// say, to a place outside the area's directory. A name that names nothing
+// is allowed: opening it fails like any missing file. A refused name is
+// treated like a file that cannot be opened: nothing is shown.
+bool AreaFileAllowed(std::string_view directory, std::string_view name);

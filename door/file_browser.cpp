@@ -1,0 +1,353 @@
+#include "door/file_browser.h"
+
+#include <string>
+
+#include "door/archive_view.h"
+#include "door/area_file.h"
+#include "door/door_config.h"
+#include "door/picture.h"
+#include "door/version_screen.h"
+#include "kit/input.h"
+#include "kit/output.h"
+#include "kit/session.h"
+#include "kit/show_file.h"
+#include "kit/text_util.h"
+#include "kit/time_limit.h"
+#include "platform/devices.h"
+
+std::array<FileEntry*, kPageLines> PageLines{};
+
+namespace {
+
+constexpr int kTitleColor = 12;
+constexpr int kKeyNameColor = 14;
+constexpr int kFirstLegendRow = 23;
+constexpr int kSecondLegendRow = 24;
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEnter = '\r';
+
+// Scan codes of the local keyboard's cursor block.
+constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80,
+              kScanPgDn = 81;
+
+int LastRow() { return Session.LocalMode ? 25 : 24; }
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// Legend text: the key names between "<" and ">" stand out.
+void WriteLegend(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t open = text.find('<', at);
+    size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    if (close == std::string_view::npos) {
+      DoorSetColor(Session.NormalForeground);
+      DoorWrite(text.substr(at));
+      break;
+    }
+    DoorSetColor(Session.NormalForeground);
+    DoorWrite(text.substr(at, open + 1 - at));
+    DoorSetColor(kKeyNameColor);
+    DoorWrite(text.substr(open + 1, close - open - 1));
+    DoorSetColor(Session.NormalForeground);
+    DoorWrite(">");
+    at = close + 1;
+  }
+  DoorSetColor(Session.NormalForeground);
+}
+
+void WriteEntry(const FileEntry& e) {
+  std::string line(e.Tagged ? ">" : " ");
+  line += e.Text;
+  DoorWrite(line);
+}
+
+FileEntry* LineEntry(int line) { return line >= 1 && line <= kPageLines ? PageLines[line - 1] : nullptr; }
+
+// The caller's cursor keys: ESC [ A, ESC O B, ESC [ H ... (the "[" and the
+// "O" are both optional, as terminals differ).
+uint8_t CursorSequenceCommand() {
+  uint8_t k = BrowserKey();
+  if (k == '[') k = BrowserKey();
+  if (k == 'O') k = BrowserKey();
+  switch (k) {
+    case 'A': return '-';
+    case 'B': return '+';
+    case 'H': return 'T';
+    case 'K':
+    case 'R': return 'B';
+    case 'q': return 'N';
+    case 'r': return 'P';
+    default: return 0;
+  }
+}
+
+uint8_t ExtendedKeyCommand() {
+  switch (BrowserKey()) {
+    case kScanHome: return 'T';
+    case kScanUp: return '-';
+    case kScanPgUp: return 'P';
+    case kScanDown: return '+';
+    case kScanPgDn: return 'N';
+    case kScanEnd: return 'B';
+    default: return 0;
+  }
+}
+
+class Browser {
+ public:
+  explicit Browser(BrowseContext& context) : context_(context) {}
+
+  void Run() {
+    while (!quit_) {
+      DrawPage();
+      drawnLine_ = 0;
+      stay_ = true;
+      while (stay_ && !quit_) {
+        if (!KeyPass()) return;
+      }
+    }
+  }
+
+ private:
+  void DrawPage() {
+    PageLines.fill(nullptr);
+    DoorClearScreen();
+    DoorSetColor(kTitleColor);
+    DoorWrite(AreaFiles.ListTitle);
+    DrawKeyLegend(AreaFiles.PageCount, currentPage_);
+    linesOnPage_ = 0;
+    DoorSetColor(Session.NormalForeground);
+    for (FileEntry* e = AreaFiles.PageFirst(currentPage_); e && linesOnPage_ < kPageLines; e = e->Next) {
+      PageLines[linesOnPage_++] = e;
+      DoorGotoXY(1, linesOnPage_ + 1);
+      WriteEntry(*e);
+    }
+  }
+
+  void DrawLine(int line, int color) {
+    FileEntry* e = LineEntry(line);
+    if (e == nullptr) return;
+    DoorGotoXY(1, line + 1);
+    DoorSetColor(color);
+    WriteEntry(*e);
+  }
+
+  // One pass of the key loop; false when the browser must end at once.
+  bool KeyPass() {
+    if (drawnLine_ != currentLine_ && LineEntry(currentLine_) != nullptr) {
+      DrawLine(currentLine_, Session.PromptColors[2]);
+      drawnLine_ = currentLine_;
+    }
+    uint8_t key = ReadBrowserCommand();
+    bool fromUp = false;
+
+    if (key == '*' && Config.DebugMode) {
+      FileEntry* e = LineEntry(drawnLine_);
+      BottomMessage("File: [" + std::string(e ? std::string_view(e->Name) : std::string_view()) +
+                    "]  TCount: " + IntToText(tagCount_));
+      DrawKeyLegend(AreaFiles.PageCount, currentPage_);
+    }
+    if (key == 'Q' || key == kEsc) quit_ = true;
+    if (key == '?' || key == 'H') Help();
+    if (key == 'V') {
+      ShowVersion();
+      PressAnyKey();
+      stay_ = false;
+    }
+    if (key == 'O') stay_ = false;
+    if (key == 'D' || key == '2' || key == '+') {
+      if (drawnLine_ < kPageLines && LineEntry(drawnLine_ + 1) != nullptr) {
+        ++currentLine_;
+      } else if (drawnLine_ == kPageLines) {
+        key = 'N';
+        currentLine_ = 1;
+      }
+    }
+    if (key == 'U' || key == '8' || key == '-') {
+      if (drawnLine_ > 1 && LineEntry(drawnLine_ - 1) != nullptr) {
+        --currentLine_;
+      } else if (drawnLine_ == 1 && currentPage_ > 1) {
+        key = 'P';
+        currentLine_ = kPageLines;
+        fromUp = true;
+      }
+    }
+    if (key == 'T' || key == '7') currentLine_ = 1;
+    if (key == 'B' || key == '1') currentLine_ = linesOnPage_;
+    if (key == 'R' || key == '5') stay_ = false;
+    if ((key == 'N' || key == '3') && currentPage_ < AreaFiles.PageCount) {
+      ++currentPage_;
+      currentLine_ = 1;
+      stay_ = false;
+    }
+    if (key == 'F' && currentPage_ > 1) {
+      currentPage_ = 1;
+      currentLine_ = 1;
+      stay_ = false;
+    }
+    if ((key == 'P' || key == '9') && currentPage_ > 1) {
+      --currentPage_;
+      stay_ = false;
+      if (!fromUp) currentLine_ = 1;
+    }
+    if (key == ' ') Tag();
+    if (key == 'S') key = SlideShow();
+    if (key == kEnter && !View()) return false;
+
+    if (drawnLine_ != currentLine_ && drawnLine_ > 0) DrawLine(drawnLine_, Session.NormalForeground);
+    return true;
+  }
+
+  void Help() {
+    if (FileExists(Config.HelpFileName)) {
+      DoorClearScreen();
+      Session.PagingOn = true;
+      DoorShowFile(Config.HelpFileName);
+      // The page is drawn again over the help at once: give the caller
+      // the time to read it first.
+      PressAnyKey();
+      stay_ = false;
+    } else {
+      BottomMessage("Help file does not exist!");
+      DrawKeyLegend(AreaFiles.PageCount, currentPage_);
+    }
+  }
+
+  void Tag() {
+    FileEntry* e = LineEntry(drawnLine_);
+    if (e == nullptr || e->Name.empty()) return;
+    if (e->Unpacker != nullptr) {
+      BottomMessage("That file cannot be tagged .. only displayed .. use <enter> key");
+      DrawKeyLegend(AreaFiles.PageCount, currentPage_);
+      return;
+    }
+    e->Tagged = !e->Tagged;
+    tagCount_ += e->Tagged ? 1 : -1;
+    drawnLine_ = 0;
+  }
+
+  // Shows a file of the area; a name that would reach outside the area
+  // shows nothing, like a file that cannot be opened.
+  uint8_t Picture(const FileEntry& e, bool slideShow) {
+    std::string_view directory = context_.Area->Directory;
+    if (!AreaFileAllowed(directory, e.Name)) return ' ';
+    return ShowPicture(AreaFileName(directory, e.Name), slideShow);
+  }
+
+  // Returns the key for the cases after it: Enter when there are no tags.
+  uint8_t SlideShow() {
+    uint8_t key = 'S';
+    if (tagCount_ < 1) {
+      key = kEnter;
+    } else {
+      for (FileEntry* e = AreaFiles.Head; e; e = e->Next) {
+        if (!e->Tagged) continue;
+        e->Tagged = false;
+        uint8_t result = ' ';
+        if (!e->Name.empty()) result = Picture(*e, true);
+        drawnLine_ = 0;
+        stay_ = false;
+        if (result == 'A') break;
+      }
+    }
+    tagCount_ = 0;
+    for (FileEntry* e = AreaFiles.Head; e; e = e->Next) e->Tagged = false;
+    if (!Session.LocalMode) DoorUpdateStatusLine();
+    return key;
+  }
+
+  // False when the browser must end (the archive view set Leave).
+  bool View() {
+    FileEntry* e = LineEntry(drawnLine_);
+    if (e == nullptr || e->Name.empty()) return true;
+    if (e->Unpacker != nullptr) {
+      bool allowed = AreaFileAllowed(context_.Area->Directory, e->Name);
+      // The viewer reads the area's list again when it browsed the
+      // contents: the entries and their tags are new.
+      if (allowed && ViewArchive(context_, *e)) tagCount_ = 0;
+      if (context_.Leave) return false;
+    } else {
+      Picture(*e, false);
+      if (!Session.LocalMode) DoorUpdateStatusLine();
+    }
+    drawnLine_ = 0;
+    stay_ = false;
+    return true;
+  }
+
+  BrowseContext& context_;
+  int currentPage_ = 1;
+  int currentLine_ = 1;
+  int drawnLine_ = 0;
+  int linesOnPage_ = 0;
+  int tagCount_ = 0;
+  bool quit_ = false;
+  bool stay_ = true;
+};
+
+}  // namespace
+
+void FileBrowser(BrowseContext& context) { Browser(context).Run(); }
+
+void DrawKeyLegend(int pageCount, int currentPage) {
+  DoorGotoXY(1, kFirstLegendRow);
+  DoorClearEol();
+  WriteLegend("<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View <space>=Tag <?>=Help <Q>=Quit");
+  DoorGotoXY(1, kSecondLegendRow);
+  DoorClearEol();
+  std::string second;
+  if (pageCount > 1) {
+    if (currentPage < pageCount) second += "<N>=Next Page ";
+    if (currentPage > 1) second += "<P>=Prior Page ";
+    if (currentPage > 2) second += "<F>=First Page ";
+  }
+  second += "<R>=Redisplay <S>=Slide Show";
+  WriteLegend(second);
+}
+
+void BottomMessage(std::string_view text) {
+  DoorGotoXY(1, kFirstLegendRow);
+  DoorClearEol();
+  DoorWriteLn(text);
+  DoorClearEol();
+  DoorWrite("Press any key to continue ....");
+  BrowserKey();
+}
+
+void BottomNotice(std::string_view text) {
+  DoorGotoXY(1, kFirstLegendRow);
+  DoorClearEol();
+  DoorWriteLn(text);
+  DoorClearEol();
+  DoorWrite("Please wait a moment ....");
+}
+
+void PressAnyKey() {
+  DoorGotoXY(1, LastRow());
+  DoorClearEol();
+  DoorWrite("Press any key to continue ....");
+  BrowserKey();
+}
+
+uint8_t BrowserKey() {
+  plat::Keyboard& keys = *plat::Dev().keyboard;
+  if (!Session.LocalMode || keys.Absent()) return DoorWaitKey();
+  DoorResetIdle();
+  while (!keys.KeyPressed()) {
+    DoorTimeCheck();
+    DoorSleepForInput(-1);
+  }
+  uint8_t key = static_cast<uint8_t>(keys.ReadKey());
+  DoorResetIdle();
+  return key;
+}
+
+uint8_t ReadBrowserCommand() {
+  uint8_t key = BrowserKey();
+  plat::Dev().clock->Delay(10);
+  if (key == 0 && Session.LocalMode) return ExtendedKeyCommand();
+  if (key == kEsc && DoorKeyWaiting()) return CursorSequenceCommand();
+  return Upper(key);
+}
