@@ -1,5 +1,6 @@
 #include "kit/time_limit.h"
 
+#include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/show_file.h"
@@ -37,7 +38,12 @@ void CountDownIdle() {
   --s.IdleCountdown;
   // Compared as a real number: with an IdleTime that is not a multiple of
   // three no countdown value equals a third of it, and no bell is given.
-  if (s.IdleCountdown * 3 == s.IdleTime) DoorWrite("\a");
+  if (s.IdleCountdown * 3 == s.IdleTime) {
+    DoorWrite("\a");
+    // The input loop sleeps right after this check; the bell must not wait
+    // in the transmit buffer for the next pass.
+    if (!s.LocalMode) FossilFlush();
+  }
   if (s.IdleCountdown == 0) Hooks.OnIdleTimeout();
 }
 

@@ -102,6 +102,8 @@ TEST_F(TimeLimitTest, IdleCountdownWarnsAtAThirdAndTimesOutAtZero) {
       if (!timeouts.empty()) timeoutAt = sec;
     }
     EXPECT_EQ(bells, c.bellsAtSecond);
+    EXPECT_EQ(line->flushes, static_cast<int>(bells.size()));  // each bell went out at once
+    line->flushes = 0;
     EXPECT_EQ(timeoutAt, c.timeoutAtSecond);
   }
 }
