@@ -196,7 +196,15 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
   } else {
     s.AnsiColors = false;
   }
-  if (!s.LocalMode) FossilOpen();
+  if (!s.LocalMode) {
+    FossilOpen();
+    // A line that waited for its caller (listen:) starts the caller's
+    // clock when the caller is there.
+    plat::LineSpec spec;
+    std::string error;
+    if (plat::ParseComDevice(s.ComDevice, s.ComPort, spec, error) && spec.kind == plat::LineSpec::Kind::kListen)
+      ReadTime();
+  }
   s.CurrentForeground = s.NormalForeground;
   s.CurrentBackground = s.NormalBackground;
   DoorSetColor(s.NormalForeground);

@@ -58,6 +58,9 @@ int SysopKey(int scan) {
 
 void DoorSleepForInput(int maxMs) {
   plat::Present(true);
+  // What was written in this pass goes out before the loop sleeps, or the
+  // caller would see it only at the next clock second.
+  if (!Session.LocalMode) FossilFlush();
   if (!Session.LocalMode && FossilCharWaiting()) return;
   if (Keys().KeyPressed()) return;
   plat::Clock& clock = *plat::Dev().clock;

@@ -178,7 +178,7 @@ TEST_F(SysopKeysTest, SystemInfoShowsTheSessionLocallyUntilALocalKey) {
     shown = shown || std::equal(info.begin(), info.end(), f.begin());
   EXPECT_TRUE(shown);
   EXPECT_EQ(line->Sent(), "\r\nSysop using system, please stand-by....\r\n");
-  EXPECT_EQ(line->flushes, 1);  // the notice is out while the screen waits
+  EXPECT_GE(line->flushes, 1);  // the notice is out while the screen waits
   // The door's screen is back; only the two notice lines were added to it.
   EXPECT_EQ(Row(5), "  the door's screen");
   EXPECT_EQ(Row(6), "Sysop using system, please stand-by....");

@@ -98,9 +98,18 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
   if (err != 0) {
     result.dosError = DosErrorFromSpawn(err);
   } else {
+    // Ctrl-C and Ctrl-\ in a child that shares the terminal are the
+    // child's business: the door waits on, as system() does.
+    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   }

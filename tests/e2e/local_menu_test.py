@@ -29,13 +29,14 @@ class LocalMenu(unittest.TestCase):
         t.wait_for("Please enter your full name:")
         t.type("Ada Lovelace")
         t.send("Enter")
-        s = t.wait_for("Area number, [L]ist, [V]ersion, [Q]uit Lumadex ? ")
-        self.assertIn("Select desired picture area or Q to quit", s)
+        s = t.wait_for("Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?")
+        # "Select desired picture area or Q to quit" is written first, but the
+        # built-in list clears the screen right after it, as it always did.
         self.assertIn("[1] Colour pictures", s)
         self.assertIn("[3] ASCII art", s)
         # the list's colours: "[" in light red, the number in white, the title in green
         colours = t.colours()
-        self.assertRegex(colours, r"\x1b\[[0-9;]*91m\[|\x1b\[[0-9;]*1;31m\[|\x1b\[[0-9;]*31;1m\[")
+        self.assertIn("\x1b[91m[\x1b[97m2\x1b[91m] \x1b[32mMoving pictures", colours)
         t.type("v")
         t.send("Enter")
         s = t.wait_for("version 1.03")
