@@ -6,11 +6,10 @@ waits for the area menu, then reads the process's user and system time from
 /proc before and after 10 idle seconds. The door must sleep in poll() while
 it waits: below 1% of one core passes.
 
-  bench/idle_cpu.py [--seconds N] [--remote]   (--remote: a caller on a loopback telnet line)
+  bench/idle_cpu.py [--seconds N] [--limit PERCENT]
 """
 import argparse
 import os
-import socket
 import sys
 import time
 
