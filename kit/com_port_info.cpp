@@ -4,10 +4,8 @@
 #include "kit/session.h"
 #include "kit/text_util.h"
 
-void DoorShowComPortInfo() {
+void DoorWriteCallerLines() {
   const DoorSession& s = Session;
-  DoorLocalWriteLn("");
-  DoorLocalWriteLn("Com port information");
   DoorLocalWriteLn("    Baud rate: " + IntToText(s.CallerBaud));
   DoorLocalWriteLn(std::string("        Local: ") + (s.LocalMode ? "TRUE" : "FALSE"));
   DoorLocalWriteLn("     Graphics: " + IntToText(s.Graphics));
@@ -15,5 +13,11 @@ void DoorShowComPortInfo() {
   DoorLocalWriteLn("     Com Port: " + IntToText(s.ComPort));
   DoorLocalWriteLn("         User: " + s.UserFirstName + " " + s.UserLastName);
   DoorLocalWriteLn(" Access level: " + IntToText(s.AccessLevel));
+}
+
+void DoorShowComPortInfo() {
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("Com port information");
+  DoorWriteCallerLines();
   DoorLocalWriteLn("");
 }

@@ -5,3 +5,7 @@
 // the rate, local mode (TRUE/FALSE), graphics, minutes left, port, the
 // user's name and access level, one per line, and an empty line.
 void DoorShowComPortInfo();
+
+// The caller's lines the summary and the sysop's information screen share:
+// rate, local, graphics, time, port, user and access level.
+void DoorWriteCallerLines();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/com_port_info.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
@@ -149,13 +150,7 @@ void DoorSystemInfo() {
     DoorLocalWriteLn("");
     DoorLocalWriteLn("- Current system information -");
     DoorLocalWriteLn("");
-    DoorLocalWriteLn("    Baud rate: " + IntToText(s.CallerBaud));
-    DoorLocalWriteLn(std::string("        Local: ") + (s.LocalMode ? "TRUE" : "FALSE"));
-    DoorLocalWriteLn("     Graphics: " + IntToText(s.Graphics));
-    DoorLocalWriteLn("    Time left: " + IntToText(s.TimeLeft));
-    DoorLocalWriteLn("     Com Port: " + IntToText(s.ComPort));
-    DoorLocalWriteLn("         User: " + s.UserFirstName + " " + s.UserLastName);
-    DoorLocalWriteLn(" Access level: " + IntToText(s.AccessLevel));
+    DoorWriteCallerLines();
     DoorLocalWriteLn("  Time-credit: " + IntToText(s.TimeCredit));
     DoorLocalWriteLn("    Time-left: " + IntToText(DoorMinutesLeft()));
     DoorLocalWriteLn("  Node number: " + IntToText(s.NodeNumber));
