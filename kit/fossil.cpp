@@ -3,6 +3,7 @@
 #include "kit/charset.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "platform/devices.h"
 #include "platform/exit_chain.h"
 #include "platform/line_open.h"
 #include "platform/line_signals.h"
@@ -68,11 +69,18 @@ void FossilSendString(std::string_view text) { Send(text); }
 bool FossilReadChar(uint8_t& ch) {
   ch = 0;
   if (!line) return false;
-  if (!Session.Utf8Caller) return line->Read(&ch, 1) == 1;
-  Decode();
-  if (decodedPos >= decoded.size()) return false;
-  ch = static_cast<uint8_t>(decoded[decodedPos++]);
-  return true;
+  bool got;
+  if (!Session.Utf8Caller) {
+    got = line->Read(&ch, 1) == 1;
+  } else {
+    Decode();
+    got = decodedPos < decoded.size();
+    if (got) ch = static_cast<uint8_t>(decoded[decodedPos++]);
+  }
+  // The loss stays announced until a read has met it: a picture loop that
+  // polls inside an escape sequence and does not read must see it again.
+  if (!got && !line->Carrier()) lossAnnounced = true;
+  return got;
 }
 
 bool FossilCharWaiting() {
@@ -80,10 +88,7 @@ bool FossilCharWaiting() {
   // A modem that loses the carrier sends its NO CARRIER result: something
   // arrives once, so a loop that only polls for keys (a picture being sent)
   // goes to read it and meets the carrier check there.
-  if (!lossAnnounced && !line->Carrier()) {
-    lossAnnounced = true;
-    return true;
-  }
+  if (!lossAnnounced && !line->Carrier()) return true;
   if (!Session.Utf8Caller) return line->DataWaiting();
   if (decodedPos < decoded.size()) return true;
   // Only a complete character counts as waiting.
@@ -128,8 +133,11 @@ bool FossilInit() {
   }
   plat::LineSpec spec;
   if (!plat::ParseComDevice(Session.ComDevice, Session.ComPort, spec, openError)) return false;
-  if (spec.kind == plat::LineSpec::Kind::kListen)
+  if (spec.kind == plat::LineSpec::Kind::kListen) {
     DoorLocalWriteLn("Waiting for a telnet caller on " + spec.host + ":" + std::to_string(spec.port) + " ...");
+    // The wait blocks: the sysop sees the summary and this notice meanwhile.
+    plat::Present(true);
+  }
   line = plat::OpenLine(spec, openError);
   ResetTranslation();
   return line != nullptr;

@@ -18,8 +18,9 @@ void FossilSendChar(uint8_t ch);
 void FossilSendString(std::string_view text);
 // True and the character when one was waiting; false and 0 otherwise.
 bool FossilReadChar(uint8_t& ch);
-// A character can be read now. Once after the carrier is lost it is true
-// with nothing to read, as a modem's NO CARRIER result was.
+// A character can be read now. After the carrier is lost it is true with
+// nothing to read, as a modem's NO CARRIER result was, until a read has
+// met the loss.
 bool FossilCharWaiting();
 // The caller is still there (false with no line).
 bool FossilCarrier();

@@ -181,6 +181,8 @@ TEST_F(FossilTest, LostCarrierShowsOnceAsWaiting) {
   EXPECT_FALSE(FossilCharWaiting());
   l.carrier = false;
   EXPECT_TRUE(FossilCharWaiting());
+  // A poll that does not read (inside an escape sequence) keeps it waiting.
+  EXPECT_TRUE(FossilCharWaiting());
   uint8_t ch;
   EXPECT_FALSE(FossilReadChar(ch));
   EXPECT_FALSE(FossilCharWaiting()) << "once only, so a waiting loop still sleeps";

@@ -57,7 +57,9 @@ void DoorWriteLn(std::string_view text) {
 void DoorWriteRemote(std::string_view text) { FossilSendString(Cut(text)); }
 
 void DoorClearScreen() {
-  if (Remote()) DoorWriteRemote(Session.Graphics >= 3 ? "\x1b[2J" : "\f");
+  // ANSI.SYS homed the cursor on a clear; today's terminals leave it where
+  // it was, so the caller's screen would start wherever the last text ended.
+  if (Remote()) DoorWriteRemote(Session.Graphics >= 3 ? "\x1b[2J\x1b[H" : "\f");
   Local().ClrScr();
   Session.LineCount = 1;
   plat::Present();

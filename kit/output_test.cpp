@@ -61,6 +61,12 @@ TEST_F(OutputTest, WithoutAnsiColoursNothingChangesButCursorSequencesStillGo) {
   EXPECT_EQ(line->TakeSent(), "\x1b[2;1f");
 }
 
+TEST_F(OutputTest, AnsiClearAlsoHomesTheCursorForTerminalsThatDoNot) {
+  Session.Graphics = 3;
+  DoorClearScreen();
+  EXPECT_EQ(line->TakeSent(), "\x1b[2J\x1b[H");
+}
+
 TEST_F(OutputTest, QuietKeepsBellsForTheCallerOnly) {
   Session.Quiet = true;
   DoorWrite("\aok");
