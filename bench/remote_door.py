@@ -1,0 +1,94 @@
+"""A door with a remote caller for the benchmarks: the door in caller mode in
+a real terminal (tmux) on a listen: line on 127.0.0.1, and a plain socket
+client on the other end that reads everything and answers no negotiation."""
+import os
+import shlex
+import socket
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+
+DEMO = os.path.join(SOURCE, "demo")
+MENU = b"Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def door_sys(rate, minutes=60):
+    fields = ["COM1:", str(rate), "8", "1", str(rate), "Y", "Y", "Y", "Y", "Bench Caller", "Here",
+              "555-0100", "555-0101", "secret", "100", "5", "01/01/90", str(minutes * 60),
+              str(minutes), "GR"]
+    return "\r\n".join(fields) + "\r\n"
+
+
+def cpu_seconds(pid):
+    # schedstat's nanoseconds on the CPU, finer than stat's clock ticks
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        pass
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def write_calls(pid):
+    with open("/proc/%d/io" % pid) as f:
+        return int(dict(l.split(": ") for l in f.read().splitlines())["syscw"])
+
+
+class RemoteDoor:
+    def __init__(self, rate=38400, settings=""):
+        self.dir = tempfile.mkdtemp(prefix="luma-bench-")
+        for name in os.listdir(DEMO):
+            if name != "Lanthorn.Ctl":
+                os.symlink(os.path.join(DEMO, name), os.path.join(self.dir, name))
+        self.port = free_port()
+        with open(os.path.join(self.dir, "Lanthorn.Ctl"), "w") as f:
+            f.write("SYSOPFIRST Demo\nSYSOPLAST Sysop\nBBSTYPE WC3.0\nBBSPATH ./\nSTATUS ON\n"
+                    "IDLETIME 300\nCOMDEVICE listen:127.0.0.1:%d\n%s" % (self.port, settings))
+        with open(os.path.join(self.dir, "DOOR.SYS"), "w") as f:
+            f.write(door_sys(rate))
+        pidfile = os.path.join(self.dir, "door.pid")
+        self.term = Terminal("sh -c %s" % shlex.quote("echo $$ > %s; exec %s 1" % (pidfile, binary("lumadex"))),
+                             self.dir)
+        self.term.wait_for("Waiting for a telnet caller")
+        with open(pidfile) as f:
+            self.pid = int(f.read())
+        self.sock = socket.create_connection(("127.0.0.1", self.port))
+        self.received = bytearray()
+
+    def read_until(self, marker, timeout=60.0):
+        """Reads until marker arrives after what was read so far; returns the
+        bytes read in this call."""
+        start = len(self.received)
+        end = time.monotonic() + timeout
+        self.sock.settimeout(0.5)
+        while marker not in self.received[start:]:
+            if time.monotonic() > end:
+                raise AssertionError("no %r from the door" % marker)
+            try:
+                data = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not data:
+                raise AssertionError("the door hung up before %r" % marker)
+            self.received += data
+        return bytes(self.received[start:])
+
+    def send(self, text):
+        self.sock.sendall(text)
+
+    def close(self):
+        try:
+            self.sock.close()
+        finally:
+            self.term.close()
