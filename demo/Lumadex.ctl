@@ -7,12 +7,24 @@ AREATABLE
  1 ART\COLOR
  2 ART\MOTION
  3 ART\ASCII
+ 4 ART\PACKED
 ENDAREATABLE
 
 DESCTABLE
 1 Colour pictures: bars, a valley and plasma studies
 2 Moving pictures and ANSI music
 3 ASCII art
+4 Archives of our pictures: ZIP, LZH and ARJ
 ENDDESCTABLE
+
+; Archives are unpacked into WORK (inside this folder) by the real Linux
+; unpackers: %1 is the archive, %2 the work folder.
+ARCHIVEDIR WORK
+UNPACKER ZIP unzip -qqo %1 -d %2
+UNPACKER LZH lhasa xqfw=%2 %1
+UNPACKER ARJ arj x -y -i %1 %2 > NUL
+USEUNPACKER ZIP .ZIP
+USEUNPACKER LZH .LZH
+USEUNPACKER ARJ .ARJ
 
 ; end of the demo settings

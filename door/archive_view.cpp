@@ -10,6 +10,7 @@
 #include "door/door_config.h"
 #include "door/door_state.h"
 #include "door/file_browser.h"
+#include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/sysop_shell.h"
@@ -17,6 +18,7 @@
 #include "kit/time_limit.h"
 #include "kit/video.h"
 #include "launcher/swap.h"
+#include "platform/devices.h"
 #include "platform/dos_files.h"
 #include "platform/exec.h"
 #include "platform/exit_chain.h"
@@ -44,6 +46,14 @@ bool WriteBatchFile(const std::string& unpackCommand) {
   return true;
 }
 
+// Drawn at once: the plain run that follows may hand the terminal to a
+// child, or fail at once and have its message written over these rows,
+// before the screen would have been drawn again.
+void SwapDisabledNotice() {
+  DoorLocalWriteLn("Could not swap .. disabled");
+  plat::Present(true);
+}
+
 // Runs the command interpreter on the batch file: through the launcher
 // while swapping is on, else (or when the launcher gives up) directly.
 // Returns the DOS result, 0 when it ran.
@@ -55,7 +65,7 @@ int RunUnpack(const std::string& comspec, const std::string& commandLine) {
       return 8;
     }
     if (r == 0) return 0;
-    DoorLocalWriteLn("Could not swap .. disabled");
+    SwapDisabledNotice();
     SwapShutdown();
     Session.SwapFileName.clear();
   }
@@ -91,6 +101,9 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
                             std::string(entry.Name) + " " + Config.ArchiveDir;
   commandLine = Bounded(commandLine, 255);
 
+  // A FOSSIL went on sending its buffer while the child ran; this line sends
+  // only when asked, so the notice goes to the caller before the unpacker.
+  FossilFlush();
   int result = RunUnpack(comspec, commandLine);
   CursorNormal();
   RemoveBatchFile();
@@ -120,7 +133,7 @@ void SwappedSysopShell() {
     return;
   }
   if (r == 0) return;
-  DoorLocalWriteLn("Could not swap .. disabled");
+  SwapDisabledNotice();
   SwapShutdown();
   Session.SwapFileName.clear();
   plat::ExecProgram(comspec, "");
