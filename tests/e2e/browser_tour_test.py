@@ -214,6 +214,7 @@ class DemoTour(unittest.TestCase):
         t.type("n"); b.wait(p2, 1, LAST_OF_TWO)
         t.type("b "); b.still(p2, 7, LAST_OF_TWO)       # Space on the description line
         t.type("r"); b.still(p2, 7, LAST_OF_TWO)        # R redraws: still no marker there
+        self.assertEqual(t.screen().split("\n")[7].rstrip(), self.line(27).rstrip())
         t.type("p"); b.wait(t1, 1, FIRST_OF_MANY)
         self.assertTrue(t.screen().split("\n")[2].startswith(">VALLEY.ANS"))
 
@@ -232,11 +233,8 @@ class DemoTour(unittest.TestCase):
         self.assertFalse(any(r.startswith(">") for r in t.screen().split("\n")))
 
         # Enter, and S without tags, show the picture with the plain end prompt.
-        for key in ("Enter", "s"):
-            if key == "Enter":
-                t.send("Enter")
-            else:
-                t.type(key)
+        for press in (lambda: t.send("Enter"), lambda: t.type("s")):
+            press()
             s = t.wait_for(END_PROMPT)
             self.assertIn("THE SIXTEEN COLOURS", s)
             self.assertEqual(s.split("\n")[24].rstrip(), END_PROMPT)
