@@ -3,6 +3,7 @@ a real terminal (tmux) on a listen: line on 127.0.0.1, and a plain socket
 client on the other end that reads everything and answers no negotiation."""
 import os
 import shlex
+import shutil
 import socket
 import sys
 import tempfile
@@ -92,3 +93,4 @@ class RemoteDoor:
             self.sock.close()
         finally:
             self.term.close()
+            shutil.rmtree(self.dir, ignore_errors=True)

@@ -5,6 +5,7 @@ caller's screen), both on 127.0.0.1. The BBS is a temporary folder whose art
 and settings are symbolic links into demo/."""
 import os
 import shlex
+import shutil
 import signal
 import socket
 import subprocess
@@ -88,6 +89,8 @@ class CallerTelnet(unittest.TestCase):
     def tearDown(self):
         for t in self.terms:
             t.close()
+        if getattr(self, "bbs", None):
+            shutil.rmtree(self.bbs.dir, ignore_errors=True)
 
     def start_door(self, settings, drop=None):
         self.port = free_port()
