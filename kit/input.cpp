@@ -142,11 +142,18 @@ uint8_t DoorReadKey() {
   }
 }
 
+namespace {
+
+bool InFilterSet(uint8_t ch) {
+  return (ch >= 1 && ch <= 7) || ch == 10 || ch == 11 || ch == 12 || (ch >= 14 && ch <= 31) ||
+         ch >= 127;
+}
+
+}  // namespace
+
 uint8_t DoorReadFilteredKey() {
   uint8_t ch = DoorReadKey();
-  bool filtered = (ch >= 1 && ch <= 7) || ch == 10 || ch == 11 || ch == 12 ||
-                  (ch >= 14 && ch <= 31) || ch >= 127;
-  return filtered ? '.' : ch;
+  return InFilterSet(ch) ? '.' : ch;
 }
 
 std::string DoorNextStacked() {
@@ -165,7 +172,11 @@ std::string DoorReadLine() {
     DoorWrite(s);
   } else {
     for (;;) {
-      uint8_t ch = DoorReadFilteredKey();
+      // Today's terminals send DEL (127) for the backspace key; a caller
+      // must be able to erase with it, so it edits as backspace does.
+      uint8_t ch = DoorReadKey();
+      if (ch == 127) ch = '\b';
+      if (InFilterSet(ch)) ch = '.';
       if (ch == '\r') break;
       if (ch == '\b') {
         if (!s.empty()) {

@@ -85,6 +85,10 @@ TEST_F(InputTest, ReadLineEditsAndFilters) {
   EXPECT_EQ(line->TakeSent(), "ab\b \bc.\t\r\n");
   line->Feed("\b\bx\r");  // backspace on an empty line does nothing
   EXPECT_EQ(DoorReadLine(), "x");
+  line->TakeSent();
+  line->Feed("ab\x7f\r");  // DEL, as today's terminals send for backspace
+  EXPECT_EQ(DoorReadLine(), "a");
+  EXPECT_EQ(line->TakeSent(), "ab\b \b\r\n");
 }
 
 TEST_F(InputTest, CarrierLossEndsTheSession) {
