@@ -81,10 +81,10 @@ void ReadTime() {
 // A caller on standard input/output owns it: the local console then has
 // no terminal to draw on.
 bool CallerOnStandardIo() {
-  plat::LineSpec spec;
+  plat::LineSpec device;
   std::string error;
-  return plat::ParseComDevice(Session.ComDevice, Session.ComPort, spec, error) &&
-         spec.kind == plat::LineSpec::Kind::kStdio;
+  return plat::ParseComDevice(Session.ComDevice, Session.ComPort, device, error) &&
+         device.kind == plat::LineSpec::Kind::kStdio;
 }
 
 void LocalWindow() {
@@ -200,9 +200,9 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
     FossilOpen();
     // A line that waited for its caller (listen:) starts the caller's
     // clock when the caller is there.
-    plat::LineSpec spec;
+    plat::LineSpec device;
     std::string error;
-    if (plat::ParseComDevice(s.ComDevice, s.ComPort, spec, error) && spec.kind == plat::LineSpec::Kind::kListen)
+    if (plat::ParseComDevice(s.ComDevice, s.ComPort, device, error) && device.kind == plat::LineSpec::Kind::kListen)
       ReadTime();
   }
   s.CurrentForeground = s.NormalForeground;

@@ -131,14 +131,14 @@ bool FossilInit() {
     line->Resume();
     return true;
   }
-  plat::LineSpec spec;
-  if (!plat::ParseComDevice(Session.ComDevice, Session.ComPort, spec, openError)) return false;
-  if (spec.kind == plat::LineSpec::Kind::kListen) {
-    DoorLocalWriteLn("Waiting for a telnet caller on " + spec.host + ":" + std::to_string(spec.port) + " ...");
+  plat::LineSpec device;
+  if (!plat::ParseComDevice(Session.ComDevice, Session.ComPort, device, openError)) return false;
+  if (device.kind == plat::LineSpec::Kind::kListen) {
+    DoorLocalWriteLn("Waiting for a telnet caller on " + device.host + ":" + std::to_string(device.port) + " ...");
     // The wait blocks: the sysop sees the summary and this notice meanwhile.
     plat::Present(true);
   }
-  line = plat::OpenLine(spec, openError);
+  line = plat::OpenLine(device, openError);
   ResetTranslation();
   return line != nullptr;
 }

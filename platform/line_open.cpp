@@ -20,14 +20,14 @@ bool Decimal(const std::string& text, int& value) {
   return true;
 }
 
-bool HostPort(const std::string& rest, bool anyPort, LineSpec& spec, std::string& error) {
+bool HostPort(const std::string& rest, bool anyPort, LineSpec& device, std::string& error) {
   size_t colon = rest.rfind(':');
   if (colon == std::string::npos || colon == 0) {
     error = "HOST:PORT expected";
     return false;
   }
-  spec.host = rest.substr(0, colon);
-  if (!Decimal(rest.substr(colon + 1), spec.port) || spec.port > 65535 || (spec.port == 0 && !anyPort)) {
+  device.host = rest.substr(0, colon);
+  if (!Decimal(rest.substr(colon + 1), device.port) || device.port > 65535 || (device.port == 0 && !anyPort)) {
     error = "bad port \"" + rest.substr(colon + 1) + "\"";
     return false;
   }
@@ -36,20 +36,20 @@ bool HostPort(const std::string& rest, bool anyPort, LineSpec& spec, std::string
 
 }  // namespace
 
-bool ParseComDevice(const std::string& text, int comPort, LineSpec& spec, std::string& error) {
-  spec = LineSpec{};
+bool ParseComDevice(const std::string& text, int comPort, LineSpec& device, std::string& error) {
+  device = LineSpec{};
   if (text.empty()) {
     if (comPort < 1) {
       error = "COMDEVICE: no line named and no COM port";
       return false;
     }
-    spec.kind = LineSpec::Kind::kSerial;
-    spec.path = "/dev/ttyS" + std::to_string(comPort - 1);
+    device.kind = LineSpec::Kind::kSerial;
+    device.path = "/dev/ttyS" + std::to_string(comPort - 1);
     return true;
   }
   if (text[0] == '/') {
-    spec.kind = LineSpec::Kind::kSerial;
-    spec.path = text;
+    device.kind = LineSpec::Kind::kSerial;
+    device.path = text;
     return true;
   }
   size_t colon = text.find(':');
@@ -58,20 +58,20 @@ bool ParseComDevice(const std::string& text, int comPort, LineSpec& spec, std::s
   auto is = [&](const char* name) { return strcasecmp(kind.c_str(), name) == 0; };
   bool ok = true;
   if (is("stdio") && colon == std::string::npos) {
-    spec.kind = LineSpec::Kind::kStdio;
+    device.kind = LineSpec::Kind::kStdio;
   } else if (is("socket") || is("telnet")) {
-    spec.kind = is("socket") ? LineSpec::Kind::kSocket : LineSpec::Kind::kTelnet;
-    ok = Decimal(rest, spec.fd);
+    device.kind = is("socket") ? LineSpec::Kind::kSocket : LineSpec::Kind::kTelnet;
+    ok = Decimal(rest, device.fd);
     if (!ok) error = "bad descriptor \"" + rest + "\"";
   } else if (is("tcp")) {
-    spec.kind = LineSpec::Kind::kTcp;
-    ok = HostPort(rest, false, spec, error);
+    device.kind = LineSpec::Kind::kTcp;
+    ok = HostPort(rest, false, device, error);
   } else if (is("listen")) {
-    spec.kind = LineSpec::Kind::kListen;
-    ok = HostPort(rest, true, spec, error);
+    device.kind = LineSpec::Kind::kListen;
+    ok = HostPort(rest, true, device, error);
   } else if (is("unix")) {
-    spec.kind = LineSpec::Kind::kUnix;
-    spec.path = rest;
+    device.kind = LineSpec::Kind::kUnix;
+    device.path = rest;
     ok = !rest.empty();
     if (!ok) error = "socket path expected";
   } else {
@@ -82,39 +82,39 @@ bool ParseComDevice(const std::string& text, int comPort, LineSpec& spec, std::s
   return ok;
 }
 
-std::unique_ptr<Line> OpenLine(const LineSpec& spec, std::string& error,
+std::unique_ptr<Line> OpenLine(const LineSpec& device, std::string& error,
                                const std::function<void(int)>& onListening) {
   std::unique_ptr<Line> line;
-  switch (spec.kind) {
+  switch (device.kind) {
     case LineSpec::Kind::kStdio:
       line = OpenStdioLine(error);
       break;
     case LineSpec::Kind::kSocket:
-      line = OpenInheritedSocket(spec.fd, false, error);
+      line = OpenInheritedSocket(device.fd, false, error);
       break;
     case LineSpec::Kind::kTelnet:
-      line = OpenInheritedSocket(spec.fd, true, error);
+      line = OpenInheritedSocket(device.fd, true, error);
       break;
     case LineSpec::Kind::kTcp:
-      line = ConnectTcp(spec.host, spec.port, error);
+      line = ConnectTcp(device.host, device.port, error);
       break;
     case LineSpec::Kind::kUnix:
-      line = ConnectUnix(spec.path, error);
+      line = ConnectUnix(device.path, error);
       break;
     case LineSpec::Kind::kListen:
-      line = ListenForCaller(spec.host, spec.port, error, onListening);
+      line = ListenForCaller(device.host, device.port, error, onListening);
       break;
     case LineSpec::Kind::kSerial:
-      line = OpenSerialLine(spec.path, error);
+      line = OpenSerialLine(device.path, error);
       break;
   }
   return line;
 }
 
 std::unique_ptr<Line> OpenComDevice(const std::string& text, int comPort, std::string& error) {
-  LineSpec spec;
-  if (!ParseComDevice(text, comPort, spec, error)) return nullptr;
-  return OpenLine(spec, error);
+  LineSpec device;
+  if (!ParseComDevice(text, comPort, device, error)) return nullptr;
+  return OpenLine(device, error);
 }
 
 }  // namespace plat

@@ -28,11 +28,11 @@ struct LineSpec {
 
 // Reads a COMDEVICE text (empty: COMn from comPort). False and the reason
 // when the text names no line.
-bool ParseComDevice(const std::string& text, int comPort, LineSpec& spec, std::string& error);
+bool ParseComDevice(const std::string& text, int comPort, LineSpec& device, std::string& error);
 
 // Opens the line; nullptr and the reason ("what: why") on failure.
 // onListening is told the port a listen: line waits on.
-std::unique_ptr<Line> OpenLine(const LineSpec& spec, std::string& error,
+std::unique_ptr<Line> OpenLine(const LineSpec& device, std::string& error,
                                const std::function<void(int port)>& onListening = {});
 
 // ParseComDevice and OpenLine in one.

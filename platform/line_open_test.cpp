@@ -31,28 +31,28 @@ TEST(LineOpenTest, ParsesComDeviceTexts) {
       {"", 4, K::kSerial, -1, "", 0, "/dev/ttyS3"},
   };
   for (auto& t : table) {
-    LineSpec spec;
+    LineSpec device;
     std::string error;
-    ASSERT_TRUE(ParseComDevice(t.text, t.comPort, spec, error)) << t.text << ": " << error;
-    EXPECT_EQ(t.kind, spec.kind) << t.text;
-    EXPECT_EQ(t.fd, spec.fd) << t.text;
-    EXPECT_EQ(t.host, spec.host) << t.text;
-    EXPECT_EQ(t.port, spec.port) << t.text;
-    EXPECT_EQ(t.path, spec.path) << t.text;
+    ASSERT_TRUE(ParseComDevice(t.text, t.comPort, device, error)) << t.text << ": " << error;
+    EXPECT_EQ(t.kind, device.kind) << t.text;
+    EXPECT_EQ(t.fd, device.fd) << t.text;
+    EXPECT_EQ(t.host, device.host) << t.text;
+    EXPECT_EQ(t.port, device.port) << t.text;
+    EXPECT_EQ(t.path, device.path) << t.text;
   }
 }
 
 TEST(LineOpenTest, RefusesTextsThatNameNoLine) {
   for (const char* text : {"socket:", "socket:x", "socket:-1", "tcp:host", "tcp:host:0", "tcp::23", "tcp:h:70000",
                            "listen:h:port", "unix:", "modem", "stdio:1", "COM1"}) {
-    LineSpec spec;
+    LineSpec device;
     std::string error;
-    EXPECT_FALSE(ParseComDevice(text, 1, spec, error)) << text;
+    EXPECT_FALSE(ParseComDevice(text, 1, device, error)) << text;
     EXPECT_NE(std::string::npos, error.find(text)) << "the reason names the text: " << error;
   }
-  LineSpec spec;
+  LineSpec device;
   std::string error;
-  EXPECT_FALSE(ParseComDevice("", 0, spec, error)) << "no COMDEVICE and no COM port";
+  EXPECT_FALSE(ParseComDevice("", 0, device, error)) << "no COMDEVICE and no COM port";
 }
 
 TEST(LineOpenTest, OpenReportsTheBackendsReason) {
