@@ -83,7 +83,7 @@ TEST_F(AnsiLocalTest, CursorMoves) {
     screen.GotoXY(1, 1);
     Feed(c.setup);
     Feed(c.in);
-    EXPECT_EQ(Cursor(), std::make_pair(c.x, c.y)) << c.setup + 1 << " then " << c.in + 1;
+    EXPECT_EQ(Cursor(), std::make_pair(c.x, c.y)) << "after \"" << c.setup << "\" then \"" << c.in << "\"";
   }
 }
 

@@ -6,6 +6,7 @@ namespace {
 enum class Target { kWord, kInput, kOutput };
 
 struct LineSplitter {
+  explicit LineSplitter(const std::vector<std::string>& p) : params(p) {}
   const std::vector<std::string>& params;
   std::vector<Command> commands{1};
   std::string word;
@@ -35,7 +36,7 @@ struct LineSplitter {
 }  // namespace
 
 std::vector<Command> ParseBatchLine(std::string_view line, const std::vector<std::string>& params) {
-  LineSplitter s{params};
+  LineSplitter s(params);
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
