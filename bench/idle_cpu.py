@@ -33,7 +33,7 @@ def main():
     term = Terminal(binary("lumadex") + " /S", demo)
     try:
         term.wait_for("Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?")
-        pid = term.pid_of(binary("lumadex") + " /S")
+        pid = term.program_pid()
         before, t0 = cpu_seconds(pid), time.monotonic()
         time.sleep(args.seconds)
         after, t1 = cpu_seconds(pid), time.monotonic()

@@ -63,6 +63,18 @@ class Terminal:
             time.sleep(0.05)
         raise AssertionError("program did not end; screen:\n%s" % self.screen())
 
+    def program_pid(self, timeout=5.0):
+        """The pid of the program this terminal runs (the pane shell's child)."""
+        end = time.time() + timeout
+        while time.time() < end:
+            shell = subprocess.run(["tmux", "-L", self.name, "display", "-p", "-t", "t", "#{pane_pid}"],
+                                   capture_output=True, text=True).stdout.strip()
+            kids = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+            if kids:
+                return int(kids[0])
+            time.sleep(0.05)
+        raise AssertionError("no program runs in the terminal")
+
     def pid_of(self, name):
         out = subprocess.run(["pgrep", "-n", "-f", name], capture_output=True, text=True)
         return int(out.stdout.split()[0]) if out.stdout.strip() else None
