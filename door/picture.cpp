@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/door_state.h"
+#include "door/sauce.h"
 #include "kit/ansi_local.h"
 #include "kit/input.h"
 #include "kit/output.h"
@@ -90,7 +91,8 @@ std::FILE* OpenPicture(std::string_view path, int64_t& size) {
   std::FILE* f = std::fopen(host.c_str(), "rb");
   if (f == nullptr) return nullptr;
   auto bytes = std::filesystem::file_size(host, ec);
-  size = ec ? 0 : static_cast<int64_t>(bytes);
+  // The SAUCE record describes the picture; neither screen shows it.
+  size = ec ? 0 : PictureBytes(f, static_cast<int64_t>(bytes));
   return f;
 }
 

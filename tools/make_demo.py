@@ -24,6 +24,19 @@ def sgr(fg, bg=0, blink=False):
     return ESC + "[" + ";".join(codes) + "m"
 
 
+def sauce(title, author, group, width=80, rows=22):
+    """A SAUCE record as art files carry it: Ctrl-Z, then 128 bytes."""
+    def field(text, n):
+        return text[:n].ljust(n)
+    rec = ("SAUCE00" + field(title, 35) + field(author, 20) + field(group, 20) + "20261220")
+    rec += "\0\0\0\0"                       # file size (not needed to show it)
+    rec += "\x01\x01"                         # data type character, file type ANSI
+    rec += chr(width) + "\0" + chr(rows) + "\0" + "\0\0\0\0"  # TInfo1..4
+    rec += "\0" + "\0"                        # comment lines, flags
+    rec += "\0" * (128 - len(rec))
+    return "\x1a" + rec
+
+
 def write(path, text):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -165,7 +178,10 @@ def main():
     pics.append(("VALLEY.ANS", "A valley at dusk, blocks and half blocks"))
     for i in range(24):
         name = "PLASMA%02d.ANS" % (i + 1)
-        write("ART/COLOR/" + name, plasma(i))
+        art = plasma(i)
+        if i == 6:  # one picture carries a SAUCE record, as most real art does
+            art += sauce("Plasma study number 7", "Lumadex demo", "Lumadex")
+        write("ART/COLOR/" + name, art)
         pics.append((name, "Plasma study number %d" % (i + 1)))
     write("ART/COLOR/Files.BBS", listing(pics, ["                     (all made for this demo)"]))
     write("ART/COLOR/DIR.BBS", "Colour pictures\r\n")

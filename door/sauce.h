@@ -1,0 +1,12 @@
+// The art scene's SAUCE record: 128 bytes at a picture file's end ("SAUCE00"
+// and the title, author, group and sizes), after an end-of-file character
+// (Ctrl-Z) and an optional block of comment lines ("COMNT"). It describes the
+// picture; it is no part of it.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// The number of bytes of the picture itself: the file's size without its
+// SAUCE record, comment block and the Ctrl-Z in front of them. A file with
+// no SAUCE record is all picture. The file position is left at the start.
+int64_t PictureBytes(std::FILE* file, int64_t size);

@@ -1,0 +1,47 @@
+#include "door/sauce.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Record(int commentLines) {
+  std::string r = "SAUCE00" + std::string("A title") + std::string(28, ' ');
+  r.resize(128, '\0');
+  r[104] = static_cast<char>(commentLines);
+  return r;
+}
+
+int64_t Bytes(const std::string& content) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), f);
+  int64_t n = PictureBytes(f, static_cast<int64_t>(content.size()));
+  long pos = std::ftell(f);
+  std::fclose(f);
+  EXPECT_EQ(pos, 0);
+  return n;
+}
+
+TEST(Sauce, OnlyThePictureIsShown) {
+  const std::string art = "\x1b[1;31mRED\x1b[0m\r\n";
+  const std::string comments = "COMNT" + std::string(64, 'c') + std::string(64, 'd');
+  struct {
+    const char* what;
+    std::string file;
+    size_t picture;
+  } cases[] = {
+      {"no record", art, art.size()},
+      {"short file", "SAUCE00", 7},
+      {"record after Ctrl-Z", art + "\x1a" + Record(0), art.size()},
+      {"record without Ctrl-Z", art + Record(0), art.size()},
+      {"comments and record", art + "\x1a" + comments + Record(2), art.size()},
+      {"comment count without a comment block", art + "\x1a" + Record(3), art.size()},
+      {"a record alone", Record(0), 0},
+      {"SAUCE00 inside the picture is art", "SAUCE00 is a word" + art, art.size() + 17},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Bytes(c.file), static_cast<int64_t>(c.picture)) << c.what;
+}
+
+}  // namespace
