@@ -1,21 +1,18 @@
 #include "door/text_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "platform/dos_files.h"
 #include "platform/run_error.h"
 
 bool TextFileReader::Open(const std::string& hostPath) {
   Close();
-  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-  if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (plat::IsHostDirectory(hostPath)) {
     errno = EISDIR;
     return false;
   }
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (!f) return false;
   file_ = f;
   path_ = hostPath;
   return true;

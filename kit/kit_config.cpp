@@ -1,7 +1,6 @@
 #include "kit/kit_config.h"
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
 
 #include "kit/output.h"
@@ -32,8 +31,9 @@ constexpr BbsTypeName kBbsTypes[] = {
 };
 
 std::string CurrentDirectory() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  return ec ? std::string(".") : cwd;
 }
 
 // SWAPFILENAME: a full path, the first "#" replaced by the node digit.

@@ -1,8 +1,5 @@
 #include "listgen/listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -49,10 +46,7 @@ bool TryRenameListing(const std::string& targetDir, std::string_view name) {
   if (found.empty()) return false;
   std::string to = plat::HostPath(targetDir + std::string(kListingName));
   // Whatever else answers to Files.BBS (a hidden file, a folder) stays.
-  if (renameat2(AT_FDCWD, found[0].hostPath.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  struct stat st;
-  if (errno != EINVAL || lstat(to.c_str(), &st) == 0) return false;
-  return std::rename(found[0].hostPath.c_str(), to.c_str()) == 0;  // a file system without NOREPLACE
+  return plat::RenameNoReplace(found[0].hostPath, to);
 }
 
 void GenerateListing(const std::string& targetDir, std::ostream& out) {

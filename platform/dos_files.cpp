@@ -1,11 +1,14 @@
 #include "platform/dos_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos_drives.h"
@@ -162,5 +165,18 @@ std::vector<DosDirEntry> FindFiles(std::string_view pattern, uint8_t attrMask) {
 }
 
 bool DosFileExists(std::string_view name) { return !FindFiles(name, 0).empty(); }
+
+bool RenameNoReplace(const std::string& fromHost, const std::string& toHost) {
+  if (renameat2(AT_FDCWD, fromHost.c_str(), AT_FDCWD, toHost.c_str(), RENAME_NOREPLACE) == 0) return true;
+  struct stat st;
+  if (errno != EINVAL || lstat(toHost.c_str(), &st) == 0) return false;
+  // A file system without RENAME_NOREPLACE: the name was free a moment ago.
+  return std::rename(fromHost.c_str(), toHost.c_str()) == 0;
+}
+
+bool IsHostDirectory(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 }  // namespace plat

@@ -51,4 +51,11 @@ std::vector<DosDirEntry> FindFiles(std::string_view pattern, uint8_t attrMask);
 // hidden files, system files and directories are not found.
 bool DosFileExists(std::string_view name);
 
+// Renames a host file, never replacing whatever already answers to the new
+// name (a file, a hidden file, a folder). False when nothing was renamed.
+bool RenameNoReplace(const std::string& fromHost, const std::string& toHost);
+
+// True when the host path names a folder.
+bool IsHostDirectory(const std::string& hostPath);
+
 }  // namespace plat
