@@ -54,6 +54,17 @@ void SwapDisabledNotice() {
   plat::Present(true);
 }
 
+// What the unpack batch file prints goes to the local screen, as it did on
+// the PC; the caller sees none of it.
+void UnpackOutputToLocalScreen(const char* data, size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    if (data[i] == '\n') text += '\r';
+    text += data[i];
+  }
+  DoorLocalWrite(text);
+}
+
 // Runs the command interpreter on the batch file: through the launcher
 // while swapping is on, else (or when the launcher gives up) directly.
 // Returns the DOS result, 0 when it ran.
@@ -104,7 +115,9 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   // A FOSSIL went on sending its buffer while the child ran; this line sends
   // only when asked, so the notice goes to the caller before the unpacker.
   FossilFlush();
+  plat::SetChildOutputSink(UnpackOutputToLocalScreen);
   int result = RunUnpack(comspec, commandLine);
+  plat::SetChildOutputSink(nullptr);
   CursorNormal();
   RemoveBatchFile();
   if (result != 0) {

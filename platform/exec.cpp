@@ -21,6 +21,18 @@ namespace {
 void (*aroundBefore)() = nullptr;
 bool childStdioToNull = false;
 void (*aroundAfter)() = nullptr;
+OutputSink outputSink = nullptr;
+
+// Hands everything the child writes on the pipe to the sink, until the
+// child (and whatever it started) closes it.
+void DrainInto(int fd, OutputSink sink) {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) sink(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+}
 
 int DosErrorFromSpawn(int err) {
   switch (err) {
@@ -51,6 +63,8 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 }  // namespace
 
 void SetChildStdioToNull(bool on) { childStdioToNull = on; }
+
+void SetChildOutputSink(OutputSink sink) { outputSink = sink; }
 
 void SetExecAround(void (*before)(), void (*after)()) {
   aroundBefore = before;
@@ -83,17 +97,31 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (childStdioToNull) {
+  int pipeFds[2] = {-1, -1};
+  bool capture = !childStdioToNull && outputSink && pipe2(pipeFds, O_CLOEXEC) == 0;
+  if (childStdioToNull || capture) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (childStdioToNull) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (capture) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   }
 
+  // The terminal is handed over even when the output is captured: should
+  // the door never come back (an emergency stop), it is left sane.
   if (aroundBefore) aroundBefore();
   pid_t pid = 0;
   int err = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (capture) {
+    close(pipeFds[1]);
+    if (err == 0) DrainInto(pipeFds[0], outputSink);
+    close(pipeFds[0]);
+  }
   ExecResult result;
   if (err != 0) {
     result.dosError = DosErrorFromSpawn(err);

@@ -1,5 +1,6 @@
 // Running a child program with the terminal and the line handed over.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ void SetExecAround(void (*before)(), void (*after)());
 // the caller's line is on the door's own, and only the caller's bytes may
 // go there.
 void SetChildStdioToNull(bool on);
+
+// While set (and children's stdio is not going to /dev/null), a child's
+// standard output and error come back through sink, a piece at a time,
+// instead of reaching the terminal; its standard input is /dev/null.
+// nullptr ends it.
+using OutputSink = void (*)(const char* data, size_t n);
+void SetChildOutputSink(OutputSink sink);
 
 // COMSPEC from the environment, else the bundled lumacmd next to the door
 // (the folder of /proc/self/exe); "" when neither exists.

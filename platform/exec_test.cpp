@@ -77,6 +77,25 @@ TEST_F(ExecTest, DosErrors) {
   EXPECT_EQ(beforeCalls, afterCalls);
 }
 
+std::string captured;
+void Capture(const char* data, size_t n) { captured.append(data, n); }
+
+TEST_F(ExecTest, CapturedOutputComesBackAndInputIsEmpty) {
+  std::string prog = dir_ + "/talk";
+  // Reads its input (empty, so it cannot wait for a key), then writes on
+  // both output streams.
+  std::ofstream(prog) << "#!/bin/sh\nread line\necho \"out $line\"\necho err >&2\nexit 4\n";
+  chmod(prog.c_str(), 0755);
+  captured.clear();
+  plat::SetChildOutputSink(Capture);
+  plat::ExecResult r = plat::ExecProgram(prog, "");
+  plat::SetChildOutputSink(nullptr);
+  EXPECT_EQ(r.dosError, 0);
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(captured, "out \nerr\n");
+  EXPECT_EQ(beforeCalls, 1);  // the terminal is still handed over
+}
+
 TEST_F(ExecTest, ComspecFromEnvironmentElseBundled) {
   setenv("COMSPEC", "/opt/shell/cmd", 1);
   EXPECT_EQ(plat::ComspecPath(), "/opt/shell/cmd");

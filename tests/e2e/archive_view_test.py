@@ -281,9 +281,8 @@ class ArchiveView(unittest.TestCase):
         self.open_entry(t, 1)
         self.assertEqual(t.exit_code(), 254)
         s = t.screen()
-        # the report comes right after the notice and wraps at column 80
-        self.assertIn("memory image lost: the swap file could not be read back in full",
-                      " ".join(s.split()))
+        # the report wraps at column 80 wherever it started: compare without blanks
+        self.assertIn("memoryimagelost:theswapfilecouldnotbereadbackinfull", "".join(s.split()))
         # No exit handler ran: the swap file was never released, and neither
         # the closing string nor the kit's end came.
         self.assertTrue(os.path.exists(self.bbs.path(SWAP)))
