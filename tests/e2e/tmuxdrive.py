@@ -5,6 +5,11 @@ import subprocess
 import tempfile
 import time
 
+# The panes draw CP437 art as Unicode glyphs: the terminals must speak UTF-8
+# whatever locale the test run has.
+if not os.environ.get("LANG", "").lower().endswith(("utf-8", "utf8")):
+    os.environ["LANG"] = "C.UTF-8"
+
 SOURCE = os.environ.get("LUMA_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BUILD = os.environ.get("LUMA_BUILD_DIR", os.path.join(SOURCE, "build"))
 
@@ -24,7 +29,7 @@ class Terminal:
             shlex.quote(cwd), envs, command, shlex.quote(self.status))
         subprocess.run(["tmux", "-L", self.name, "new-session", "-d", "-s", "t", "-x", str(width),
                         "-y", str(height), "sh", "-c", script], check=True,
-                       env=dict(os.environ, TERM="xterm-256color"))
+                       env=dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8"))
 
     def screen(self):
         out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p", "-t", "t"],
