@@ -7,8 +7,10 @@ import time
 
 # The panes draw CP437 art as Unicode glyphs: the terminals must speak UTF-8
 # whatever locale the test run has.
-if not os.environ.get("LANG", "").lower().endswith(("utf-8", "utf8")):
-    os.environ["LANG"] = "C.UTF-8"
+for _name in ("LANG", "LC_ALL", "LC_CTYPE"):
+    _value = os.environ.get(_name)
+    if (_name == "LANG" or _value) and not (_value or "").lower().endswith(("utf-8", "utf8")):
+        os.environ[_name] = "C.UTF-8"
 
 SOURCE = os.environ.get("LUMA_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BUILD = os.environ.get("LUMA_BUILD_DIR", os.path.join(SOURCE, "build"))
