@@ -139,6 +139,8 @@ void DoorChat() {
     key = DoorReadKey();
     ChatKey(chat, key);
   }
+  // Both banner lines are in the banner colour.
+  DoorSetColor(kChatBannerColor);
   DoorWriteLn("Chat mode disabled.");
   DoorSetColor(Session.NormalForeground);
   Session.PagingOn = paging;

@@ -106,7 +106,7 @@ TEST_F(SysopKeysTest, ChatColoursEachSideAndEndsOnTheCallersEscape) {
 
     std::string want = colours ? "\r\n\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34m"
                                  "\x1b[1;33mab\x1b[1;34mcd\x1b[1;33m"
-                                 "Chat mode disabled.\r\n\x1b[0;37m"
+                                 "\x1b[1;31mChat mode disabled.\r\n\x1b[0;37m"
                                : "\r\nChat mode enabled. ESC exits.\r\nabcd"
                                  "Chat mode disabled.\r\n";
     EXPECT_EQ(timedLine->Sent(), want);
