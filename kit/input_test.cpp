@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"
+#include "platform/line_signals.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -102,6 +105,23 @@ TEST_F(InputTest, CarrierLossEndsTheSession) {
   EXPECT_TRUE(Session.CarrierLost);
   EXPECT_EQ(Row(2), "Carrier Dropped, returning to BBS.");
   EXPECT_EQ(line->Sent(), "");
+}
+
+TEST_F(InputTest, HangupEndsALocalSessionToo) {
+  FossilUseLine(nullptr);
+  Session.LocalMode = true;
+  plat::InstallLineSignals();
+  std::raise(SIGHUP);
+  keyboard.Type("x");  // without the hang-up check the key would come back
+  int code = -1;
+  try {
+    DoorWaitKey();
+  } catch (const plat::HaltRequest& h) {
+    code = h.code;
+  }
+  plat::ClearHangup();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Session.CarrierLost);
 }
 
 TEST_F(InputTest, AbsentKeyboardAnswersLocalPromptsAtOnce) {
