@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ class AreaMenuTest : public doortest::DoorFilesTest {
   // Areas by number, with titles "Area N".
   void Areas(std::vector<int> numbers) {
     for (int n : numbers) {
-      auto* a = new AreaRecord();
+      AreaRecord* a = &areas_.emplace_back();
       a->Number = static_cast<int16_t>(n);
       a->Description = "Area " + std::to_string(n);
       Config.AreaList.Append(a);
@@ -44,6 +45,7 @@ class AreaMenuTest : public doortest::DoorFilesTest {
   }
 
   std::filesystem::path oldCwd_;
+  std::deque<AreaRecord> areas_;  // the records the list points at
 };
 
 TEST_F(AreaMenuTest, ConfigurationNameRule) {
