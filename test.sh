@@ -5,3 +5,5 @@ cd "$(dirname "$0")"
 tools/deps.sh
 tools/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# the unit tests once more under the address and undefined-behaviour sanitizers
+tools/sanitize.sh
