@@ -18,8 +18,18 @@ constexpr std::array<uint16_t, 85> BuildFrequencies() {
 
 MusicState music;
 
+// The longest a single note or pause may hold the door. Music plays while
+// nothing else runs (no key, no carrier or time check), so a tune of very
+// slow tempo or many dots must not freeze the session: a dotted whole note
+// at tempo 32, the slowest a tune usually asks for, is 11.25 s.
+constexpr double kLongestHoldMs = 15000;
+
 // Guards the cut to whole milliseconds against 399.99999 for 400.
-int WholeMs(double ms) { return ms <= 0 ? 0 : static_cast<int>(ms + 1e-9); }
+int WholeMs(double ms) {
+  if (!(ms > 0)) return 0;
+  if (ms > kLongestHoldMs) ms = kLongestHoldMs;
+  return static_cast<int>(ms + 1e-9);
+}
 
 // A run of digits at pos (none reads as 0); large values stop at 65535.
 unsigned ReadNumber(std::string_view t, size_t& pos) {

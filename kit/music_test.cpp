@@ -74,6 +74,11 @@ TEST_F(MusicTest, Tunes) {
       {"T120O4C", {{c4, 437}, {0, 62}}},
       {"T120O4C8.", {{c4, 327}, {0, 31}}},
       {"C8..", {{c4, 490}, {0, 31}}},
+      // No single note or pause holds the door for more than 15 s, however
+      // slow the tempo or many the dots.
+      {"T1L1C", {{c4, 15000}, {0, 15000}}},
+      {"MLC........................................", {{c4, 15000}}},
+      {"T1P1", {{0, 15000}}},
       {"c", {{c4, 437}, {0, 62}}},
       {"MLC", {{c4, 500}}},
       {"MSC", {{c4, 375}, {0, 125}}},

@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -27,7 +28,11 @@ std::string ShortPart(std::string_view part) {
   return out;
 }
 
-std::string MakeAlias(std::string_view host, const std::set<std::string>& taken) {
+// next holds, per base and extension, the number to try first: names are
+// made in order and the taken set only grows, so every smaller number is
+// already taken. A folder of thousands of alike names stays linear.
+std::string MakeAlias(std::string_view host, const std::set<std::string>& taken,
+                      std::map<std::string, int>& next) {
   std::string_view rest = host;
   while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   std::string base, ext;
@@ -39,7 +44,11 @@ std::string MakeAlias(std::string_view host, const std::set<std::string>& taken)
     ext = ShortPart(rest.substr(dot + 1)).substr(0, 3);
   }
   if (base.empty()) base = "_";
-  for (int n = 1;; ++n) {
+  // An alias uses at most the first 8 characters of the base, so they
+  // decide its candidates.
+  int& n = next[base.substr(0, 8) + "." + ext];
+  if (n < 1) n = 1;
+  for (;; ++n) {
     std::string tail = "~" + std::to_string(n);
     std::string name = base.substr(0, 8 - tail.size()) + tail;
     if (!ext.empty()) name += "." + ext;
@@ -96,6 +105,7 @@ bool IsShortName(std::string_view name) {
 std::vector<std::string> DosNamesFor(const std::vector<std::string>& hostNames) {
   std::vector<std::string> names(hostNames.size());
   std::set<std::string> taken;
+  std::map<std::string, int> next;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!IsShortName(hostNames[i])) continue;
     std::string upper = DosUpper(hostNames[i]);
@@ -103,7 +113,7 @@ std::vector<std::string> DosNamesFor(const std::vector<std::string>& hostNames) 
   }
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!names[i].empty()) continue;
-    names[i] = MakeAlias(hostNames[i], taken);
+    names[i] = MakeAlias(hostNames[i], taken, next);
     taken.insert(names[i]);
   }
   return names;

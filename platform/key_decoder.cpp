@@ -77,6 +77,8 @@ void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
         state_ = State::Esc;
       } else if (b == 127) {
         Emit(8);
+      } else if (b == 0) {
+        EmitScan(3);  // Ctrl-@: on the PC too an extended key, never a lone 0
       } else if (b >= 0xC0 && b < 0xF8) {
         state_ = State::Utf8;
         utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;

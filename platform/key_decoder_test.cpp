@@ -30,11 +30,14 @@ TEST(KeyDecoder, TerminalSequencesBecomePcCodes) {
       {"\x1b[17~", {0, 64}},    {"\x1b[21~", {0, 68}},    {"\x1b[[A", {0, 59}},
       {"\x1b[1;5A", {0, 72}},   {"\x1b" "d", {0, 32}},      {"\x1b" "c", {0, 46}},
       {"\x1bI", {0, 23}},       {"\x1bh", {0, 35}},       {"\x1b" "f", {0, 33}},
-      {"\x7f", {8}},            {"\x1b", {27}},           {"\x1b\x1b[A", {27, 0, 72}},
+      {"\x7f", {8}},           {"\x1b", {27}},           {"\x1b\x1b[A", {27, 0, 72}},
       {"\xe2\x96\x88", {0xDB}},  // full block typed as UTF-8
       {"\xc3\xa9", {0x82}},      // e acute
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.codes) << c.bytes + 1;
+  // A NUL (Ctrl-@) is the PC's extended Ctrl-2, never a lone 0 that would
+  // swallow the next key as its scan code.
+  EXPECT_EQ(Decode(std::string_view("\0x", 2)), (std::vector<int>{0, 3, 'x'}));
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsTimeout) {

@@ -1,6 +1,7 @@
 """Drives a program in a real terminal: a detached tmux session of 80x25."""
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -88,3 +89,4 @@ class Terminal:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True)
+        shutil.rmtree(self.tmp, ignore_errors=True)

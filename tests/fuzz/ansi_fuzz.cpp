@@ -1,0 +1,47 @@
+// The local ANSI interpreter: whatever a picture holds, the cursor stays in
+// the window, the attribute is a byte, and the interpreter can always be
+// brought back to plain text.
+#include <string>
+#include <vector>
+
+#include "kit/ansi_local.h"
+#include "kit/session.h"
+#include "platform/devices.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "tests/fakes/fakes.h"
+#include "tests/fuzz/fuzz_check.h"
+
+std::vector<std::string> FuzzSeeds() {
+  return {"\x1b[2J\x1b[1;31mred\x1b[0m\r\n", "\x1b[10;70H\x1b[s\x1b[5Cx\x1b[u\x1b[K",
+          "\x1b[MF T120 O4 L8 C D E.\x0e", "\x1b[99B\x1b[99C\x1b[99A\x1b[99D\t\f\b\a",
+          "\x1b[=7h\x1b[?25l\x1b[0;1;5;37;44m\xdb\xb2\xb1\xb0", "\x1b[M\x1b[MB O9 N85 T0 L0 P99\x0e"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static plat::Screen screen;
+  static fakes::FakeClock clock;
+  static plat::NoSpeaker speaker;
+  static bool once = [] {
+    plat::Dev().screen = &screen;
+    plat::Dev().clock = &clock;
+    plat::SetSpeaker(&speaker);
+    return true;
+  }();
+  (void)once;
+  screen.SetLines(25);
+  screen.SetWindow(1, 1, 80, 24);
+  Session = DoorSession{};
+  Session.LocalAnsi = true;
+  Session.ColorScreen = true;
+  AnsiReset();
+  for (size_t i = 0; i < size; ++i) {
+    AnsiLocalChar(data[i]);
+    FUZZ_CHECK(screen.WhereX() >= 1 && screen.WhereX() <= screen.WindowWidth());
+    FUZZ_CHECK(screen.WhereY() >= 1 && screen.WhereY() <= screen.WindowHeight());
+  }
+  // A carriage return always ends a sequence (or a tune): text shows again.
+  AnsiLocalChar('\r');
+  FUZZ_CHECK(!AnsiInSequence());
+  return 0;
+}

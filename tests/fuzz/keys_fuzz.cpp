@@ -1,0 +1,37 @@
+// The key decoder: whatever a terminal sends, every code is a byte, every 0
+// is followed by a scan code, and a half-read sequence is decided by its
+// timeout.
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "tests/fuzz/fuzz_check.h"
+
+std::vector<std::string> FuzzSeeds() {
+  return {"\x1b[A\x1b[5~\x1bOP\x1b" "d", "\x1b[1;5C\x1b[[A", "\xe2\x96\x88\xc3\xa9", "\x1b\x1b\x1b[", "ab\x7f"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::KeyDecoder d;
+  int64_t now = 0;
+  std::vector<int> codes;
+  for (size_t i = 0; i < size; ++i) {
+    // Bytes 0x00..0x07 stand for pauses of a few milliseconds in between.
+    if (data[i] < 8 && i + 1 < size) now += data[i] * 10;
+    d.Feed(data[i], now);
+    while (d.HasKey()) codes.push_back(d.Next());
+  }
+  now += plat::KeyDecoder::kEscTimeoutMs + 1;
+  d.Timeout(now);
+  while (d.HasKey()) codes.push_back(d.Next());
+  FUZZ_CHECK(d.PendingMs(now) == -1 || d.PendingMs(now) >= 0);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    FUZZ_CHECK(codes[i] >= 0 && codes[i] <= 255);
+    if (codes[i] == 0) {
+      FUZZ_CHECK(i + 1 < codes.size());
+      FUZZ_CHECK(codes[i + 1] > 0);
+      ++i;
+    }
+  }
+  return 0;
+}
