@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,14 +70,40 @@ void HeadlessConsole() {
   keyboard.reset();
 }
 
+namespace {
+
+// Standard error is the sysop's (a log file, a terminal), not the caller's
+// stream: a BBS that puts the caller on a pty often gives the door the same
+// pty as standard error too.
+bool StderrIsOwn() {
+  struct stat out {}, err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  if (fstat(STDOUT_FILENO, &out) != 0) return true;
+  return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
+}
+
+bool Headless() { return Dev().display != &lazyDisplay; }
+
+}  // namespace
+
 void ReportToStderrWhenHeadless(const std::string& line) {
-  if (Dev().display == &lazyDisplay && isatty(STDERR_FILENO)) return;
+  if (!Headless() && isatty(STDERR_FILENO)) return;
+  if (Headless() && !StderrIsOwn()) return;
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void CloseLocalConsole() {
   Devices& d = Dev();
   d.display->Close(*d.screen);
+  // With no terminal the last local screen (a start-up refusal, a fatal
+  // message) goes to standard error, so a door run by a BBS leaves its
+  // reason in the BBS's log.
+  if (!Headless() || !StderrIsOwn()) return;
+  const Screen& s = *d.screen;
+  int last = 0;
+  for (int y = 1; y <= s.Lines(); ++y)
+    if (!s.RowText(y).empty()) last = y;
+  for (int y = 1; y <= last; ++y) std::fprintf(stderr, "%s\n", s.RowUtf8(y).c_str());
 }
 
 void SuspendLocalConsole() { Dev().display->Suspend(); }

@@ -120,6 +120,9 @@ class Door32Socket(unittest.TestCase):
             client.wait_for(b"Thanks for looking around the demo gallery!")
             self.assertEqual(door.wait(10), 0)
             self.assertEqual(door.stdout.read(), b"")  # nothing but the caller's bytes, and those on the socket
+            # With no terminal the sysop's last local screen goes to standard
+            # error, the BBS's log.
+            self.assertIn("Thanks for looking around the demo gallery!", door.stderr.read().decode())
             self.assertIn((DONT, 31), client.commands)
             # The socket is the BBS's again: still open, both ways.
             bbs_side.sendall(b"back at the BBS")
