@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory_resource>
@@ -41,12 +42,14 @@ constexpr Reader kReaders[] = {
 void Quiet(const std::string&) {}
 
 std::string Folder() {
-  static std::string dir = [] {
+  // Never destroyed, so the clean-up at exit still knows the name.
+  static const std::string* dir = [] {
     char tmpl[] = "/tmp/luma-fuzz-XXXXXX";
-    std::string d = mkdtemp(tmpl);
+    auto* d = new std::string(mkdtemp(tmpl));
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace
