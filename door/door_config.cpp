@@ -46,16 +46,10 @@ std::string ReadConfigLine(TextFileReader& file) {
 
 // Waits for Enter on the local keyboard (there is none when headless).
 void WaitLocalEnter() {
-  plat::Keyboard& keys = *plat::Dev().keyboard;
-  if (keys.Absent()) return;
+  if (plat::Dev().keyboard->Absent()) return;
   for (;;) {
-    plat::Present(true);
-    if (!keys.KeyPressed()) {
-      DoorSleepForInput(-1);
-      continue;
-    }
-    int k = keys.ReadKey();
-    if (k == 0) keys.ReadKey();  // an extended key
+    int k = DoorLocalKey();
+    if (k == 0) plat::Dev().keyboard->ReadKey();  // an extended key
     else if (k == '\r' || k == '\n') break;
   }
   DoorLocalWriteLn("");

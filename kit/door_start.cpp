@@ -40,12 +40,7 @@ std::string ReadLocalLine(size_t limit) {
     return s;
   }
   for (;;) {
-    plat::Present(true);
-    if (!keys.KeyPressed()) {
-      DoorSleepForInput(-1);
-      continue;
-    }
-    int k = keys.ReadKey();
+    int k = DoorLocalKey();
     if (k == 0) {
       keys.ReadKey();  // extended keys do not edit
       continue;

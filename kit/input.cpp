@@ -72,6 +72,20 @@ void DoorSleepForInput(int maxMs) {
   clock.WaitReadable(fds, ms);
 }
 
+int DoorLocalKey() {
+  plat::Keyboard& keys = Keys();
+  plat::Clock& clock = *plat::Dev().clock;
+  plat::Present(true);
+  if (keys.Absent()) return '\r';
+  while (!keys.KeyPressed()) {
+    int fds[1] = {keys.PollFd()};
+    int ms = keys.PendingTimeoutMs();
+    clock.WaitReadable(fds, ms >= 0 && ms < 1000 ? ms : 1000);
+    plat::Present(true);
+  }
+  return keys.ReadKey();
+}
+
 uint8_t DoorWaitKey() {
   KeyFromRemote = false;
   int key = 0;

@@ -18,6 +18,12 @@ void DoorInstallExitHandler();
 // True when the last DoorWaitKey got its key from the caller's line.
 extern bool KeyFromRemote;
 
+// One key from the local keyboard only, for the sysop's local-only screens
+// and prompts: the caller's line is not read (its keys stay queued) and the
+// wait sleeps on the keyboard alone. An extended key gives 0 with its scan
+// code still to read. With no keyboard at all it answers Enter at once.
+int DoorLocalKey();
+
 // Sleeps until a key may be waiting on either side or the next clock
 // second begins (never longer than maxMs).
 void DoorSleepForInput(int maxMs);

@@ -39,16 +39,7 @@ void NoticeToCaller() {
 // an extended key). The caller's line is not read: its keys stay queued.
 // A door with no keyboard at all has nobody to press one.
 void WaitLocalKey() {
-  plat::Keyboard& keys = *plat::Dev().keyboard;
-  plat::Clock& clock = *plat::Dev().clock;
-  plat::Present(true);
-  if (keys.Absent()) return;
-  while (!keys.KeyPressed()) {
-    int fds[1] = {keys.PollFd()};
-    int ms = keys.PendingTimeoutMs();
-    clock.WaitReadable(fds, ms >= 0 && ms < 1000 ? ms : 1000);
-  }
-  if (keys.ReadKey() == 0 && keys.KeyPressed()) keys.ReadKey();
+  if (DoorLocalKey() == 0) plat::Dev().keyboard->ReadKey();
 }
 
 // Runs a local-only screen over the saved local screen.
