@@ -193,6 +193,8 @@ inline bool PlainColours(std::string_view s) {
 
 class LocalConsole final : public AnsiEvents {
  public:
+  // A second save of the same cursor changes nothing.
+  static constexpr bool kRepeatedSaveIsOne = true;
   void Text(uint8_t ch) override { Con().Write(ch); }
   void TextRun(std::string_view run) override { Con().Write(run); }
   void Control(uint8_t ch) override {

@@ -107,6 +107,32 @@ TEST_F(AnsiLocalTest, SaveAndRestoreCursor) {
   EXPECT_EQ(Cursor(), std::make_pair(11, 5));
 }
 
+// Runs of saves in a row (animations pad their timing with them) leave the
+// same screen drawn whole as byte by byte, also when a write ends inside
+// the run or inside the sequence after it.
+TEST_F(AnsiLocalTest, SavesInARowDrawnWholeAsByteByByte) {
+  const std::vector<std::vector<std::string>> streams = {
+      {"\x1b[3;4H\x1b[s\x1b[s\x1b[sA\x1b[s\x1b[s\x1b[10;10HB\x1b[uC"},
+      {"\x1b[2;2H\x1b[s\x1b[s\x1b[", "s\x1b[s\x1b[5;5HX\x1b[uY"},
+      {"\x1b[7;7H\x1b[s\x1b[s\x1b", "[1;1HZ\x1b[s\x1b[sW\x1b[u\x1b[sV"},
+  };
+  for (const auto& writes : streams) {
+    std::string all;
+    for (const auto& w : writes) all += w;
+    AnsiReset();
+    screen.ClrScr();
+    Feed(all);
+    std::vector<std::string> rows;
+    for (int y = 1; y <= 10; ++y) rows.push_back(Row(y));
+    auto cursor = Cursor();
+    AnsiReset();
+    screen.ClrScr();
+    for (const auto& w : writes) AnsiLocalWrite(w);
+    for (int y = 1; y <= 10; ++y) EXPECT_EQ(Row(y), rows[y - 1]) << all;
+    EXPECT_EQ(Cursor(), cursor) << all;
+  }
+}
+
 TEST_F(AnsiLocalTest, RestoreBeforeAnySaveIsIgnored) {
   Feed("\x1b[5;10H\x1b[u");
   EXPECT_EQ(Cursor(), std::make_pair(10, 5));

@@ -61,6 +61,8 @@ class AnsiParser {
   void Feed(std::string_view bytes, AnsiEvents& out);
   // The same for a receiver of a known class: its calls need no virtual
   // dispatch (the local console's interpreter takes every byte of output).
+  // A receiver with `static constexpr bool kRepeatedSaveIsOne = true` is
+  // told of ESC "[" "s" once for a run of them in a row.
   template <class Events>
   void FeedRuns(std::string_view bytes, Events& out);
   // True while characters are collected instead of shown.
@@ -106,6 +108,16 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         if (q < end && IsFinal(static_cast<uint8_t>(*q)) && static_cast<size_t>(q + 1 - p) < kBound &&
             !(q == p + 2 && IsTuneIntroducer(static_cast<uint8_t>(*q)))) {
           out.Sequence(std::string_view(p, static_cast<size_t>(q + 1 - p)));
+          if constexpr (requires { requires Events::kRepeatedSaveIsOne; }) {
+            // Animations pad their timing with runs of ESC "[" "s" (a
+            // dozen in a row is common): saving the same cursor again
+            // changes nothing, so the copies that follow are passed over.
+            if (q == p + 2 && *q == 's') {
+              p = q + 1;
+              while (end - p >= 3 && p[0] == kEsc && p[1] == '[' && p[2] == 's') p += 3;
+              continue;
+            }
+          }
           p = q + 1;
           continue;
         }
