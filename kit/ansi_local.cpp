@@ -65,28 +65,54 @@ void CUB(int n) {
   plat::Screen& c = Con();
   if (c.WhereX() > 1) c.GotoXY(std::max(1, c.WhereX() - n), c.WhereY());
 }
-// CUP - Cursor Position (also HVP, "f")
-void CUP(std::string_view s) {
-  size_t pos = 2;
-  int row = std::min(kMaxRow, AtLeastOne(ReadNumber(s, pos)));
-  if (pos < s.size() && s[pos] == ';') ++pos;
-  int column = std::min(kMaxColumn, AtLeastOne(ReadNumber(s, pos)));
-  Con().GotoXY(column, row);
+// CUP - Cursor Position (also HVP, "f"): row, then column.
+void CUP(uint16_t row, uint16_t column) {
+  Con().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
 }
-// SGR - Select Graphic Rendition: each number in turn, a missing one read
-// as 0.
-void ApplyAttribute(uint16_t n);
-void ShowAttributes();
 
+// One SGR number: 0 normal, 1 bold, 5 blink, 7 reverse, 27 not reverse,
+// 30..37 foreground, 40..47 background; the rest change nothing.
+inline void Apply(Attributes& a, unsigned n) {
+  switch (n) {
+    case 0:
+      a.Foreground = 7;
+      a.Background = 0;
+      a.Bold = a.Blink = a.Reverse = false;
+      return;
+    case 1: a.Bold = true; return;
+    case 5: a.Blink = true; return;
+    case 7: a.Reverse = true; return;
+    case 27: a.Reverse = false; return;
+    default:
+      if (n - 30 < 8) a.Foreground = AnsiPcColors[n - 30];
+      else if (n - 40 < 8) a.Background = AnsiPcColors[n - 40];
+      return;
+  }
+}
+
+// The console's attribute from the interpreter's colours. Bold sets the
+// bright bit rather than adding 8, so the start colour 15 stays bright
+// white instead of carrying into the background. Reverse video swaps the
+// two colours; bold still brightens the letters.
+inline void Show(const Attributes& a) {
+  unsigned attr = a.Reverse ? (a.Foreground & 7u) * 16u + a.Background + (a.Foreground & 8u)
+                            : a.Background * 16u + a.Foreground;
+  if (a.Bold) attr |= 8;
+  if (a.Blink) attr |= 128;
+  Con().SetAttr(static_cast<uint8_t>(attr));
+}
+
+// SGR - Select Graphic Rendition: each number in turn, a missing one read
+// as 0, up to the first byte that is neither digit nor semicolon.
 void SGR(std::string_view s) {
   size_t pos = 2;
   for (;;) {
-    ApplyAttribute(ReadNumber(s, pos));
+    Apply(attrs, ReadNumber(s, pos));
     if (pos >= s.size() || s[pos] != ';') break;
     ++pos;
   }
   // The console's attribute once, from all the numbers.
-  ShowAttributes();
+  Show(attrs);
 }
 
 // Blanks in the current attribute over columns from..to of the cursor's
@@ -152,44 +178,84 @@ void Tab() {
   }
 }
 
-// ESC [ s and ESC [ u with no parameters: animations save and restore the
-// cursor around nearly every cell they draw, so these come before the rest
-// (small enough to be taken where the sequence is found). True when done.
-inline bool SaveOrRestore(std::string_view s) {
-  if (s.size() != 3) return false;
-  if (s[2] == 's') {
-    attrs.SavedColumn = Con().WhereX();
-    attrs.SavedRow = Con().WhereY();
-    return true;
+// What a sequence other than SGR does, from its final byte and its first
+// two numbers (0 when missing).
+void Execute(char final, uint16_t first, uint16_t second) {
+  switch (final) {
+    case 'A': return CUU(AtLeastOne(first));
+    case 'B': return CUD(AtLeastOne(first));
+    case 'C': return CUF(AtLeastOne(first));
+    case 'D': return CUB(AtLeastOne(first));
+    case 'H':
+    case 'f': return CUP(first, second);
+    case 'J': return ED(first);
+    case 'K': return EL(first);
+    case 'L': return IL(AtLeastOne(first));
+    case 'M': return DL(AtLeastOne(first));
+    case 's':  // SCP - Save Cursor Position
+      attrs.SavedColumn = Con().WhereX();
+      attrs.SavedRow = Con().WhereY();
+      return;
+    case 'u':  // RCP - Restore Cursor Position
+      Con().GotoXY(attrs.SavedColumn, attrs.SavedRow);
+      return;
+    default: return;
   }
-  if (s[2] == 'u') {
-    Con().GotoXY(attrs.SavedColumn, attrs.SavedRow);
-    return true;
-  }
-  return false;
 }
 
-// ESC [ numbers m with nothing but digits and semicolons: the colours in
-// one pass, the same numbers in the same order as SGR reads them. False
-// (nothing done) for any other sequence.
-inline bool PlainColours(std::string_view s) {
-  if (s.size() < 3 || s.back() != 'm') return false;
-  for (size_t i = 2; i + 1 < s.size(); ++i)
-    if (s[i] != ';' && static_cast<unsigned>(s[i] - '0') > 9) return false;
-  unsigned n = 0;
-  for (size_t i = 2; i + 1 < s.size(); ++i) {
-    if (s[i] == ';') {
-      ApplyAttribute(static_cast<uint16_t>(n));
-      n = 0;
+// The sequences pictures are made of hold nothing but digits and
+// semicolons between the "[" and the final byte. Such a sequence is read
+// in one pass, with the numbers AnsiDispatch reads and the same effect;
+// false, and nothing done, when another byte is among them. (Saves and
+// restores come first: animations have one around nearly every cell.)
+inline bool Plain(std::string_view s) {
+  const char* p = s.data() + 2;
+  const char* last = s.data() + s.size() - 1;
+  const char final = *last;
+  if (p == last && (final == 's' || final == 'u')) {
+    Execute(final, 0, 0);
+    return true;
+  }
+  if (final == 'm') {
+    // The colours change in a copy, kept only when the sequence is plain.
+    Attributes a = attrs;
+    unsigned n = 0;
+    for (; p < last; ++p) {
+      unsigned digit = static_cast<unsigned char>(*p) - '0';
+      if (digit <= 9) {
+        n = n * 10 + digit;
+        if (n > 65535) n = 65535;
+      } else if (*p == ';') {
+        Apply(a, n);
+        n = 0;
+      } else {
+        return false;
+      }
+    }
+    Apply(a, n);
+    attrs = a;
+    Show(a);
+    return true;
+  }
+  unsigned n[2] = {0, 0};
+  for (unsigned i = 0; p < last; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      if (i < 2) {
+        n[i] = n[i] * 10 + digit;
+        if (n[i] > 65535) n[i] = 65535;
+      }
+    } else if (*p == ';') {
+      ++i;
     } else {
-      n = n * 10 + static_cast<unsigned>(s[i] - '0');
-      if (n > 65535) n = 65535;
+      return false;
     }
   }
-  ApplyAttribute(static_cast<uint16_t>(n));
-  ShowAttributes();
+  Execute(final, static_cast<uint16_t>(n[0]), static_cast<uint16_t>(n[1]));
   return true;
 }
+
+void NotPlain(std::string_view s);
 
 class LocalConsole final : public AnsiEvents {
  public:
@@ -202,8 +268,7 @@ class LocalConsole final : public AnsiEvents {
     else Tab();
   }
   void Sequence(std::string_view seq) override {
-    if (SaveOrRestore(seq) || PlainColours(seq)) return;
-    AnsiDispatch(seq);
+    if (!Plain(seq)) NotPlain(seq);
   }
   void Tune(std::string_view tune) override { PlayTune(tune); }
   // The colour on screen stays until the next SGR sequence.
@@ -222,81 +287,33 @@ void AnsiLocalWrite(std::string_view bytes) { parser.FeedRuns(bytes, console); }
 bool AnsiInSequence() { return parser.InSequence(); }
 
 void AnsiDispatch(std::string_view s) {
-  if (s.size() < 3 || SaveOrRestore(s)) return;
-  // Private sequences ("?", "<", "=", ">" first) and those with
-  // intermediate bytes belong to other terminals: dropped.
-  uint8_t lead = static_cast<uint8_t>(s[2]);
-  if (lead >= '<' && lead <= '?') return;
-  for (size_t i = 2; i + 1 < s.size(); ++i)
-    if (s[i] >= 0x20 && s[i] <= 0x2F) return;
-  size_t first = 2;
-  // Pictures are mostly positions and colours: those two first, before
-  // the table of the rest.
-  uint8_t final = static_cast<uint8_t>(s.back());
-  if (final == 'H' || final == 'f') return CUP(s);
-  if (final == 'm') return SGR(s);
-  switch (final) {
-    case 'A': return CUU(AtLeastOne(ReadNumber(s, first)));
-    case 'B': return CUD(AtLeastOne(ReadNumber(s, first)));
-    case 'C': return CUF(AtLeastOne(ReadNumber(s, first)));
-    case 'D': return CUB(AtLeastOne(ReadNumber(s, first)));
-    case 'H':
-    case 'f': return CUP(s);
-    case 'm': return SGR(s);
-    case 'J': return ED(ReadNumber(s, first));
-    case 'K': return EL(ReadNumber(s, first));
-    case 'L': return IL(AtLeastOne(ReadNumber(s, first)));
-    case 'M': return DL(AtLeastOne(ReadNumber(s, first)));
-    case 's':  // SCP - Save Cursor Position
-      attrs.SavedColumn = Con().WhereX();
-      attrs.SavedRow = Con().WhereY();
-      return;
-    case 'u':  // RCP - Restore Cursor Position
-      Con().GotoXY(attrs.SavedColumn, attrs.SavedRow);
-      return;
-    default: return;
-  }
+  if (s.size() >= 3 && !Plain(s)) NotPlain(s);
 }
 
 namespace {
 
-void ApplyAttribute(uint16_t n) {
-  if (n == 0) {
-    attrs.Foreground = 7;
-    attrs.Background = 0;
-    attrs.Bold = attrs.Blink = attrs.Reverse = false;
-  } else if (n == 1) {
-    attrs.Bold = true;
-  } else if (n == 5) {
-    attrs.Blink = true;
-  } else if (n == 7) {
-    attrs.Reverse = true;
-  } else if (n == 27) {
-    attrs.Reverse = false;
-  } else if (n >= 30 && n <= 37) {
-    attrs.Foreground = AnsiPcColors[n - 30];
-  } else if (n >= 40 && n <= 47) {
-    attrs.Background = AnsiPcColors[n - 40];
-  }
-}
-
-// Bold sets the bright bit rather than adding 8, so the start colour 15
-// stays bright white instead of carrying into the background.
-// Reverse video swaps the two colours; bold still brightens the letters.
-void ShowAttributes() {
-  unsigned a = attrs.Reverse
-                   ? (attrs.Foreground & 7u) * 16u + attrs.Background + (attrs.Foreground & 8u)
-                   : attrs.Background * 16u + attrs.Foreground;
-  if (attrs.Bold) a |= 8;
-  if (attrs.Blink) a |= 128;
-  Con().SetAttr(static_cast<uint8_t>(a));
+// A sequence with other bytes than digits and semicolons among its
+// parameters. Private sequences ("?", "<", "=", ">" first) and those with
+// intermediate bytes belong to other terminals: dropped.
+void NotPlain(std::string_view s) {
+  uint8_t lead = static_cast<uint8_t>(s[2]);
+  if (lead >= '<' && lead <= '?') return;
+  for (size_t i = 2; i + 1 < s.size(); ++i)
+    if (s[i] >= 0x20 && s[i] <= 0x2F) return;
+  if (s.back() == 'm') return SGR(s);
+  // The numbers end at the first byte that is neither digit nor semicolon.
+  size_t pos = 2;
+  uint16_t first = ReadNumber(s, pos);
+  if (pos < s.size() && s[pos] == ';') ++pos;
+  uint16_t second = ReadNumber(s, pos);
+  Execute(s.back(), first, second);
 }
 
 }  // namespace
 
 void AnsiSetAttribute(uint16_t n) {
-  ApplyAttribute(n);
-  ShowAttributes();
+  Apply(attrs, n);
+  Show(attrs);
 }
 
 void AnsiReset() {
