@@ -65,6 +65,13 @@ void CUB(int n) {
   plat::Screen& c = Con();
   if (c.WhereX() > 1) c.GotoXY(std::max(1, c.WhereX() - n), c.WhereY());
 }
+// SCP - Save Cursor Position
+inline void Save() {
+  attrs.SavedColumn = Con().WhereX();
+  attrs.SavedRow = Con().WhereY();
+}
+// RCP - Restore Cursor Position
+inline void Restore() { Con().GotoXY(attrs.SavedColumn, attrs.SavedRow); }
 // CUP - Cursor Position (also HVP, "f"): row, then column.
 void CUP(uint16_t row, uint16_t column) {
   Con().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
@@ -192,13 +199,8 @@ void Execute(char final, uint16_t first, uint16_t second) {
     case 'K': return EL(first);
     case 'L': return IL(AtLeastOne(first));
     case 'M': return DL(AtLeastOne(first));
-    case 's':  // SCP - Save Cursor Position
-      attrs.SavedColumn = Con().WhereX();
-      attrs.SavedRow = Con().WhereY();
-      return;
-    case 'u':  // RCP - Restore Cursor Position
-      Con().GotoXY(attrs.SavedColumn, attrs.SavedRow);
-      return;
+    case 's': return Save();
+    case 'u': return Restore();
     default: return;
   }
 }
@@ -212,9 +214,15 @@ inline bool Plain(std::string_view s) {
   const char* p = s.data() + 2;
   const char* last = s.data() + s.size() - 1;
   const char final = *last;
-  if (p == last && (final == 's' || final == 'u')) {
-    Execute(final, 0, 0);
-    return true;
+  if (p == last) {
+    if (final == 's') {
+      Save();
+      return true;
+    }
+    if (final == 'u') {
+      Restore();
+      return true;
+    }
   }
   if (final == 'm') {
     // The colours change in a copy, kept only when the sequence is plain.

@@ -9,8 +9,11 @@
 // between the "[" and the letter (ESC "[" "7" "M" is Delete Line) and ends
 // at Ctrl-N, at the next ESC, or when it reaches kBound characters.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -85,10 +88,39 @@ class AnsiParser {
   size_t length_ = 0;
 };
 
+namespace ansi_scan {
+
+// The parameters of a sequence are looked at eight bytes in one step where
+// eight are left (on a machine that keeps the first byte of a word
+// lowest): a loop over the bytes one by one ends at a different count for
+// every sequence, and the processor mispredicts that end every time.
+constexpr bool kWords = std::endian::native == std::endian::little;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+inline uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The first byte from p on that is no parameter or intermediate byte
+// (blank to "?": the bytes whose top three bits are 001).
+inline const char* ParametersEnd(const char* p, const char* end) {
+  if constexpr (kWords) {
+    for (; end - p >= 8; p += 8) {
+      uint64_t others = (Word(p) & (kOnes * 0xE0)) ^ (kOnes * 0x20);
+      if (others) return p + std::countr_zero(others) / 8;
+    }
+  }
+  while (p < end && (static_cast<uint8_t>(*p) & 0xE0) == 0x20) ++p;
+  return p;
+}
+
+}  // namespace ansi_scan
+
 template <class Events>
 void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
   constexpr char kEsc = 27;
-  auto IsParameterOrIntermediate = [](uint8_t c) { return c >= 0x20 && c <= 0x3F; };
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
   auto IsTuneIntroducer = [](uint8_t c) { return c == 'M' || c == 'N' || c == '|'; };
   const char* p = bytes.data();
@@ -103,8 +135,7 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         // A whole sequence in the bytes at hand is reported where it
         // stands, as the byte-by-byte path would have collected it: its
         // parameter bytes, then a final byte that starts no tune.
-        const char* q = p + 2;
-        while (q < end && IsParameterOrIntermediate(static_cast<uint8_t>(*q))) ++q;
+        const char* q = ansi_scan::ParametersEnd(p + 2, end);
         if (q < end && IsFinal(static_cast<uint8_t>(*q)) && static_cast<size_t>(q + 1 - p) < kBound &&
             !(q == p + 2 && IsTuneIntroducer(static_cast<uint8_t>(*q)))) {
           out.Sequence(std::string_view(p, static_cast<size_t>(q + 1 - p)));
@@ -130,14 +161,12 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         continue;
       }
     } else if (state_ == State::kCsi) {
-      // Parameter bytes in a row; the count lives in a local, which the
-      // stores into the buffer cannot alias.
-      size_t n = length_;
-      while (p < end && IsParameterOrIntermediate(static_cast<uint8_t>(*p))) {
-        if (n < kBound) collected_[n++] = *p;
-        ++p;
-      }
-      length_ = n;
+      // Parameter bytes in a row, kept up to the bound.
+      const char* q = ansi_scan::ParametersEnd(p, end);
+      size_t n = std::min(static_cast<size_t>(q - p), kBound - length_);
+      std::memcpy(collected_.data() + length_, p, n);
+      length_ += n;
+      p = q;
       if (p == end) return;
     }
     Feed(static_cast<uint8_t>(*p++), static_cast<AnsiEvents&>(out));
