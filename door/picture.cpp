@@ -266,6 +266,9 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
   LinePace pace;
   pace.Start(PictureBaud < 0 ? 0 : PictureBaud, plat::Dev().clock->MonotonicMs());
   uint8_t key = ' ';
+  // Characters in the next run: from one after a key, doubling up to
+  // kLongestRun, across the file's blocks.
+  uint32_t run = 1;
   while (remaining > 0) {
     if (remaining < blockSize) blockSize = static_cast<uint32_t>(remaining);
     ReadBlock(f, buffer->Data(), blockSize, path);
@@ -273,7 +276,6 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
     uint32_t i = 0;
     bool stop = false;
     key = ' ';
-    uint32_t run = 1;
     while (i < blockSize && !stop) {
       if (Session.LocalMode) {
         uint8_t c = buffer->Data()[i++];
@@ -353,6 +355,9 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
   }
   buffer.reset();
   std::fclose(f);
+  // The picture's last characters go to the caller now, not after the
+  // local screen (drawn beside the line) has caught up for the prompt.
+  if (!Session.LocalMode) FossilFlush();
   DoorResetIdle();
   DoorSetBackground(0);
   DoorSetColor(Session.NormalForeground);

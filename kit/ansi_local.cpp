@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "kit/ansi_parser.h"
 #include "kit/caller_tunes.h"
+#include "kit/local_copy_thread.h"
 #include "kit/music.h"
 #include "kit/session.h"
 #include "platform/devices.h"
@@ -286,15 +288,108 @@ class LocalConsole final : public AnsiEvents {
 AnsiParser parser;
 LocalConsole console;
 
+// Where the parser stands after everything handed to the drawing thread:
+// the picture loop asks between runs, and must not wait for the drawing.
+AnsiParser beside;
+
+class NoEvents final : public AnsiEvents {
+ public:
+  void Text(uint8_t) override {}
+  void Control(uint8_t) override {}
+  void Sequence(std::string_view) override {}
+  void Tune(std::string_view) override {}
+  void Abandoned() override {}
+};
+
+bool StartsTune(char c) { return c == 'M' || c == 'N' || c == '|'; }
+
+// Whether ESC "[" and a tune's introducer stand anywhere in p: any such
+// three start a tune, whatever came before them. Looked for in blocks
+// without an early way out, which the compiler compares many bytes at a
+// time (every byte of a long picture passes here).
+bool HoldsTuneStart(const unsigned char* p, size_t n) {
+  constexpr size_t kBlock = 32;
+  // Bytes, not wider numbers, so the comparisons stay sixteen or more at
+  // a time.
+  auto At = [p](size_t i) -> uint8_t {
+    uint8_t c = p[i + 2];
+    return static_cast<uint8_t>((p[i] == 27) & (p[i + 1] == '[') & ((c == 'M') | (c == 'N') | (c == '|')));
+  };
+  size_t i = 0;
+  for (; i + kBlock + 2 <= n; i += kBlock) {
+    uint8_t hit = 0;
+    for (size_t j = 0; j < kBlock; ++j) hit |= At(i + j);
+    if (hit != 0) return true;
+  }
+  for (; i + 2 < n; ++i)
+    if (At(i) != 0) return true;
+  return false;
+}
+
+// Bytes the drawing thread may take: no bell (it sounds, or QUIET takes it
+// out) and no tune starting or going on in them (a tune plays here and
+// holds the line while it plays, as it always has). `before` is where the
+// parser stands ahead of them.
+bool DrawableBeside(std::string_view b, const AnsiParser& before) {
+  if (std::memchr(b.data(), 7, b.size()) != nullptr) return false;
+  switch (before.CurrentState()) {
+    case AnsiParser::State::kTune: return false;
+    case AnsiParser::State::kEscape:
+      if (b.size() >= 2 && b[0] == '[' && StartsTune(b[1])) return false;
+      break;
+    case AnsiParser::State::kCsi:
+      if (before.CollectedLength() == 2 && StartsTune(b[0])) return false;
+      break;
+    case AnsiParser::State::kText: break;
+  }
+  return !HoldsTuneStart(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+// The state after b: an ESC starts afresh from any state but a tune, so
+// only the bytes from the last ESC on decide it.
+void FollowBeside(std::string_view b) {
+  NoEvents none;
+  const void* esc = memrchr(b.data(), 27, b.size());
+  if (esc != nullptr) {
+    beside.Reset();
+    beside.FeedRuns(b.substr(static_cast<size_t>(static_cast<const char*>(esc) - b.data())), none);
+  } else if (beside.InSequence()) {
+    beside.FeedRuns(b, none);
+  }
+}
+
+void DrawInPlace(std::string_view bytes) { parser.FeedRuns(bytes, console); }
+
 }  // namespace
 
-void AnsiLocalChar(uint8_t ch) { parser.Feed(ch, console); }
+void AnsiLocalChar(uint8_t ch) {
+  LocalCopyCatchUp();
+  parser.Feed(ch, console);
+}
 
-void AnsiLocalWrite(std::string_view bytes) { parser.FeedRuns(bytes, console); }
+void AnsiLocalWrite(std::string_view bytes) {
+  LocalCopyCatchUp();
+  parser.FeedRuns(bytes, console);
+}
 
-bool AnsiInSequence() { return parser.InSequence(); }
+void AnsiLocalWriteBeside(std::string_view bytes) {
+  // A short piece is not worth a hand-over, unless the thread is busy
+  // anyway (drawing it here would wait for the thread first).
+  constexpr size_t kWorthHanding = 512;
+  bool behind = LocalCopyBehind();
+  if (!behind) beside = parser;
+  if ((!behind && bytes.size() < kWorthHanding) || !LocalCopyThreadUseful() || !DrawableBeside(bytes, beside)) {
+    AnsiLocalWrite(bytes);
+    return;
+  }
+  FollowBeside(bytes);
+  LocalCopyHand(bytes, &DrawInPlace);
+}
+
+bool AnsiInSequence() { return LocalCopyBehind() ? beside.InSequence() : parser.InSequence(); }
 
 void AnsiDispatch(std::string_view s) {
+  LocalCopyCatchUp();
   if (s.size() >= 3 && !Plain(s)) NotPlain(s);
 }
 
@@ -320,11 +415,13 @@ void NotPlain(std::string_view s) {
 }  // namespace
 
 void AnsiSetAttribute(uint16_t n) {
+  LocalCopyCatchUp();
   Apply(attrs, n);
   Show(attrs);
 }
 
 void AnsiReset() {
+  LocalCopyCatchUp();
   parser.Reset();
   CallerTunesReset();
   attrs = Attributes{};

@@ -11,6 +11,11 @@
 void AnsiLocalChar(uint8_t ch);
 // AnsiLocalChar for every byte in order, plain text drawn in runs.
 void AnsiLocalWrite(std::string_view bytes);
+// AnsiLocalWrite for a long run of a picture: drawn on the drawing thread
+// beside the caller's line when it holds no tune and no bell, else here.
+// Either way the model, the colours and AnsiInSequence read as if it had
+// been drawn here.
+void AnsiLocalWriteBeside(std::string_view bytes);
 
 // Executes one control sequence: ESC "[" parameters and the final byte as
 // its last. The ones a PC screen knows are carried out (cursor moves and

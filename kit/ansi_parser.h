@@ -72,6 +72,8 @@ class AnsiParser {
   bool InSequence() const { return state_ != State::kText; }
   State CurrentState() const { return state_; }
   // The tune's introducer ("M", "N" or "|") while in kTune.
+  // Bytes of the sequence or tune collected so far (2 after ESC "[").
+  size_t CollectedLength() const { return length_; }
   uint8_t TuneIntroducer() const { return length_ > 2 ? static_cast<uint8_t>(collected_[2]) : 0; }
   void Reset();
 

@@ -11,6 +11,7 @@
 #include "platform/devices.h"
 
 void AnsiLocalWrite(std::string_view bytes);
+void AnsiLocalWriteBeside(std::string_view bytes);
 
 namespace {
 
@@ -27,8 +28,10 @@ std::string_view Cut(std::string_view text) { return text.substr(0, kTextBound);
 
 bool Remote() { return !Session.LocalMode; }
 
-// Sends text to the caller in one piece and shows it locally.
-void WriteBoth(std::string_view text) {
+// Sends text to the caller in one piece and shows it locally; a long run
+// of a picture may be drawn beside the line (the caller need not wait for
+// the local screen).
+void WriteBoth(std::string_view text, bool beside = false) {
   if (text.empty()) return;
   if (Remote() && DoorCarrierOk()) {
     // MUSICINTRO rewrites the tunes the local interpreter plays.
@@ -47,7 +50,8 @@ void WriteBoth(std::string_view text) {
     text = quiet;
   }
   if (Session.LocalAnsi) {
-    AnsiLocalWrite(text);
+    if (beside) AnsiLocalWriteBeside(text);
+    else AnsiLocalWrite(text);
   } else {
     Local().Write(text);
   }
@@ -58,7 +62,7 @@ void WriteBoth(std::string_view text) {
 
 void DoorWrite(std::string_view text) { WriteBoth(Cut(text)); }
 
-void DoorWriteBlock(std::string_view text) { WriteBoth(text); }
+void DoorWriteBlock(std::string_view text) { WriteBoth(text, true); }
 
 void DoorWriteLn(std::string_view text) {
   std::string line(Cut(text));

@@ -19,9 +19,11 @@ Devices& DevicesRecord() {
 
 void Present(bool force) {
   Devices& d = Dev();
-  if (d.screen->Version() == shownVersion) return;
+  // The clock first: looking at the model waits for a picture drawn
+  // beside the line, which a call between two shows need not do.
   int64_t now = d.clock->MonotonicMs();
   if (!force && now - shownAt < 15) return;
+  if (d.screen->Version() == shownVersion) return;
   d.display->Show(*d.screen);
   shownVersion = d.screen->Version();
   shownAt = now;

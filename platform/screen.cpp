@@ -9,6 +9,7 @@ namespace plat {
 Screen::Screen(int lines) : lines_(lines), cells_(kColumns * lines), wy2_(lines) {}
 
 void Screen::SetLines(int lines) {
+  Sync();
   lines_ = lines;
   cells_.assign(kColumns * lines, Cell{' ', attr_});
   wx1_ = 1, wy1_ = 1, wx2_ = kColumns, wy2_ = lines;
@@ -17,6 +18,7 @@ void Screen::SetLines(int lines) {
 }
 
 void Screen::SetWindow(int x1, int y1, int x2, int y2) {
+  Sync();
   if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > lines_ || x1 > x2 || y1 > y2) return;
   wx1_ = x1, wy1_ = y1, wx2_ = x2, wy2_ = y2;
   cx_ = x1, cy_ = y1;
@@ -24,6 +26,7 @@ void Screen::SetWindow(int x1, int y1, int x2, int y2) {
 }
 
 void Screen::GotoXY(int x, int y) {
+  Sync();
   int ax = wx1_ + x - 1, ay = wy1_ + y - 1;
   if (x < 1 || y < 1 || ax > wx2_ || ay > wy2_) return;
   cx_ = ax, cy_ = ay;
@@ -31,15 +34,18 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::TextColor(int color) {
+  Sync();
   uint8_t blink = (color & 0x90) ? 0x80 : 0;
   attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 0x0F) | blink);
 }
 
 void Screen::TextBackground(int color) {
+  Sync();
   attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
 }
 
 void Screen::ClrScr() {
+  Sync();
   for (int y = wy1_; y <= wy2_; ++y)
     std::fill_n(&cells_[(y - 1) * kColumns + (wx1_ - 1)], wx2_ - wx1_ + 1, Cell{' ', attr_});
   cx_ = wx1_, cy_ = wy1_;
@@ -47,11 +53,13 @@ void Screen::ClrScr() {
 }
 
 void Screen::ClrEol() {
+  Sync();
   for (int x = cx_; x <= wx2_; ++x) cells_[(cy_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
   Touch();
 }
 
 void Screen::InsLine() {
+  Sync();
   for (int y = wy2_; y > cy_; --y)
     for (int x = wx1_; x <= wx2_; ++x)
       cells_[(y - 1) * kColumns + (x - 1)] = cells_[(y - 2) * kColumns + (x - 1)];
@@ -60,6 +68,7 @@ void Screen::InsLine() {
 }
 
 void Screen::DelLine() {
+  Sync();
   for (int y = cy_; y < wy2_; ++y)
     for (int x = wx1_; x <= wx2_; ++x)
       cells_[(y - 1) * kColumns + (x - 1)] = cells_[y * kColumns + (x - 1)];
@@ -80,6 +89,7 @@ void Screen::NewLine() {
 }
 
 void Screen::Put(uint8_t ch) {
+  Sync();
   cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{ch, attr_};
   if (cx_ < wx2_) {
     ++cx_;
@@ -91,6 +101,7 @@ void Screen::Put(uint8_t ch) {
 }
 
 void Screen::Write(uint8_t ch) {
+  Sync();
   switch (ch) {
     case 7:
       if (onBell) onBell();
@@ -112,6 +123,7 @@ void Screen::Write(uint8_t ch) {
 }
 
 void Screen::Write(std::string_view text) {
+  Sync();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
   while (p < end) {
@@ -130,21 +142,25 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::Set(int x, int y, Cell c) {
+  Sync();
   cells_[(y - 1) * kColumns + (x - 1)] = c;
   Touch();
 }
 
 void Screen::SetBrightBackgrounds(bool on) {
+  Sync();
   brightBackgrounds_ = on;
   Touch();
 }
 
 void Screen::SetCursorVisible(bool v) {
+  Sync();
   cursorVisible_ = v;
   Touch();
 }
 
 void Screen::Save25() {
+  Sync();
   int rows = lines_ < 25 ? lines_ : 25;
   saved_.fill(Cell{});
   for (int i = 0; i < rows * kColumns; ++i) saved_[i] = cells_[i];
@@ -152,6 +168,7 @@ void Screen::Save25() {
 }
 
 void Screen::Restore25() {
+  Sync();
   int rows = lines_ < 25 ? lines_ : 25;
   for (int i = 0; i < rows * kColumns; ++i) cells_[i] = saved_[i];
   Touch();
@@ -159,6 +176,7 @@ void Screen::Restore25() {
 }
 
 std::string Screen::RowText(int y) const {
+  Sync();
   std::string s;
   for (int x = 1; x <= kColumns; ++x) s += static_cast<char>(At(x, y).ch);
   while (!s.empty() && s.back() == ' ') s.pop_back();

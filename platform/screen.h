@@ -10,6 +10,10 @@
 
 namespace plat {
 
+// True on the thread that draws the local copy of a picture beside the
+// caller's line: its accesses to the model are the drawing itself.
+inline thread_local bool drawingBeside = false;
+
 //  The attribute byte:
 //  +---+---+---+---+---+---+---+---+
 //  | 7 | 6   5   4 | 3 | 2   1   0 |
@@ -31,28 +35,31 @@ class Screen {
 
   explicit Screen(int lines = 25);
 
-  int Lines() const { return lines_; }
+  int Lines() const { return Sync(), lines_; }
   // Switches to 25 or 43 lines: window becomes the whole screen, cleared.
   void SetLines(int lines);
 
   // Text window in absolute 1-based coordinates (inclusive), as CRT's
   // Window: an invalid window is ignored. The cursor goes to its top left.
   void SetWindow(int x1, int y1, int x2, int y2);
-  int WindowLeft() const { return wx1_; }
-  int WindowTop() const { return wy1_; }
-  int WindowRight() const { return wx2_; }
-  int WindowBottom() const { return wy2_; }
-  int WindowWidth() const { return wx2_ - wx1_ + 1; }
-  int WindowHeight() const { return wy2_ - wy1_ + 1; }
+  int WindowLeft() const { return Sync(), wx1_; }
+  int WindowTop() const { return Sync(), wy1_; }
+  int WindowRight() const { return Sync(), wx2_; }
+  int WindowBottom() const { return Sync(), wy2_; }
+  int WindowWidth() const { return Sync(), wx2_ - wx1_ + 1; }
+  int WindowHeight() const { return Sync(), wy2_ - wy1_ + 1; }
 
   // Cursor relative to the window, 1-based. GotoXY outside the window is
   // ignored, as CRT does.
-  int WhereX() const { return cx_ - wx1_ + 1; }
-  int WhereY() const { return cy_ - wy1_ + 1; }
+  int WhereX() const { return Sync(), cx_ - wx1_ + 1; }
+  int WhereY() const { return Sync(), cy_ - wy1_ + 1; }
   void GotoXY(int x, int y);
 
-  uint8_t Attr() const { return attr_; }
-  void SetAttr(uint8_t a) { attr_ = a; }
+  uint8_t Attr() const { return Sync(), attr_; }
+  void SetAttr(uint8_t a) {
+    Sync();
+    attr_ = a;
+  }
   // CRT TextColor: colour 0..15, +16 (or the blink bit 128) for blink.
   void TextColor(int color);
   // CRT TextBackground: colour 0..7.
@@ -72,18 +79,18 @@ class Screen {
   void Put(uint8_t ch);
 
   // Absolute cell access, 1-based.
-  const Cell& At(int x, int y) const { return cells_[(y - 1) * kColumns + (x - 1)]; }
+  const Cell& At(int x, int y) const { return Sync(), cells_[(y - 1) * kColumns + (x - 1)]; }
   void Set(int x, int y, Cell c);
 
   // Bit 7 of every cell as a bright background (true) or blink (false, the
   // start). It changes how the cells look, not the cells.
-  bool BrightBackgrounds() const { return brightBackgrounds_; }
+  bool BrightBackgrounds() const { return Sync(), brightBackgrounds_; }
   void SetBrightBackgrounds(bool on);
 
-  bool CursorVisible() const { return cursorVisible_; }
+  bool CursorVisible() const { return Sync(), cursorVisible_; }
   void SetCursorVisible(bool v);
-  int CursorColumn() const { return cx_; }  // absolute
-  int CursorRow() const { return cy_; }     // absolute
+  int CursorColumn() const { return Sync(), cx_; }  // absolute
+  int CursorRow() const { return Sync(), cy_; }     // absolute
 
   // One save area of the top 25 lines and the cursor (relative to the
   // window); a second save overwrites the first.
@@ -96,12 +103,21 @@ class Screen {
   std::string RowUtf8(int y) const;
 
   // Increases on every change; displays redraw when it moved.
-  uint64_t Version() const { return version_; }
+  uint64_t Version() const { return Sync(), version_; }
 
   // Called for BEL.
   std::function<void()> onBell;
 
+  // While another thread draws on this model, every access from any other
+  // thread first waits for it through this hook (null the rest of the
+  // time). Set and cleared only while that thread has nothing in hand.
+  using CatchUp = void (*)();
+  void SetCatchUp(CatchUp hook) { catchUp_ = hook; }
+
  private:
+  void Sync() const {
+    if (catchUp_ != nullptr && !drawingBeside) catchUp_();
+  }
   void ScrollUp();
   void NewLine();
   void Touch() { ++version_; }
@@ -116,6 +132,7 @@ class Screen {
   std::array<Cell, kColumns * 25> saved_{};
   int savedX_ = 1, savedY_ = 1;
   uint64_t version_ = 0;
+  CatchUp catchUp_ = nullptr;
 };
 
 }  // namespace plat

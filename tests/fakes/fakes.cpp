@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kit/fossil.h"
+#include "kit/local_copy_thread.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"
 
@@ -75,6 +76,8 @@ void KitTest::SetUp() {
 }
 
 void KitTest::TearDown() {
+  // Nothing may still be drawing on the test's screen when it goes.
+  LocalCopyCatchUp();
   FossilUseLine(nullptr);
   plat::SetSpeaker(nullptr);
   plat::Dev() = saved_;
