@@ -5,5 +5,6 @@ cd "$(dirname "$0")"
 tools/deps.sh
 tools/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-# the unit tests once more under the address and undefined-behaviour sanitizers
+# the unit tests once more under the address and undefined-behaviour sanitizers,
+# the kit and the door under the thread sanitizer
 tools/sanitize.sh
