@@ -10,9 +10,11 @@
 
 namespace {
 
-// The most bytes handed over and not yet taken: a picture of many
-// megabytes waits for the drawing rather than copying itself whole.
-constexpr size_t kMostAhead = 256 * 1024;
+// The most bytes handed over and not yet taken: a few milliseconds of
+// drawing, so a picture of a megabyte or so reaches the caller without
+// waiting for the local screen at all, while one of many megabytes waits
+// for the drawing rather than copying itself whole.
+constexpr size_t kMostAhead = 4 * 1024 * 1024;
 
 struct Shared {
   std::mutex lock;
