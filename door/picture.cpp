@@ -255,6 +255,8 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
 
   const bool ice = IcePicture(path, f);
   if (ice) DoorIceColors(true);
+  // The sysop sees the picture drawn, not the blank screen before it.
+  plat::PresentLater();
   DoorClearScreen();
   HelpLine help;
   help.Show();

@@ -29,4 +29,6 @@ void Present(bool force) {
   shownAt = now;
 }
 
+void PresentLater() { shownAt = Dev().clock->MonotonicMs(); }
+
 }  // namespace plat

@@ -25,5 +25,10 @@ inline Devices& Dev() {
 
 // Renders the model when it changed, at most every 15 ms unless forced.
 void Present(bool force = false);
+// The next unforced render waits a full interval from now: a screen about
+// to be drawn over at once (the clear screen before a picture) is not
+// rendered on its own. A forced render (the door waiting for a key) still
+// shows everything.
+void PresentLater();
 
 }  // namespace plat
