@@ -58,6 +58,8 @@ class FdLine : public Line {
 
   void Deliver(const std::string& bytes) { in_.append(bytes); }
   void QueueRaw(const char* data, size_t n) { out_.append(data, n); }
+  // What waits to be sent, for a backend that writes its bytes into it.
+  std::string& Outgoing() { return out_; }
   // Sends what is queued; with wait, until it is all out or the line died.
   void Push(bool wait);
   // The carrier is gone: nothing more is read or sent.

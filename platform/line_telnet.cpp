@@ -15,10 +15,8 @@ void TelnetLine::Received(const uint8_t* data, size_t n) {
   QueueRaw(answers.data(), answers.size());
 }
 
-void TelnetLine::Queue(const uint8_t* data, size_t n) {
-  std::string wire;
-  TelnetParser::Escape(data, n, wire);
-  QueueRaw(wire.data(), wire.size());
-}
+// Escaped straight into what waits to be sent: every byte of a picture
+// passes here.
+void TelnetLine::Queue(const uint8_t* data, size_t n) { TelnetParser::Escape(data, n, Outgoing()); }
 
 }  // namespace plat
