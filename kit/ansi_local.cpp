@@ -20,12 +20,16 @@ constexpr std::array<uint8_t, 8> AnsiPcColors = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kMaxRow = 25;
 constexpr int kMaxColumn = 80;
 
-struct Attributes {
+// What SGR sets.
+struct Colours {
   uint8_t Foreground = 15;
   uint8_t Background = 0;
   bool Bold = false;
   bool Blink = false;
   bool Reverse = false;
+};
+
+struct Attributes : Colours {
   int SavedColumn = 0, SavedRow = 0;
 };
 
@@ -81,7 +85,7 @@ void CUP(uint16_t row, uint16_t column) {
 
 // One SGR number: 0 normal, 1 bold, 5 blink, 7 reverse, 27 not reverse,
 // 30..37 foreground, 40..47 background; the rest change nothing.
-inline void Apply(Attributes& a, unsigned n) {
+inline void Apply(Colours& a, unsigned n) {
   switch (n) {
     case 0:
       a.Foreground = 7;
@@ -103,7 +107,7 @@ inline void Apply(Attributes& a, unsigned n) {
 // bright bit rather than adding 8, so the start colour 15 stays bright
 // white instead of carrying into the background. Reverse video swaps the
 // two colours; bold still brightens the letters.
-inline void Show(const Attributes& a) {
+inline void Show(const Colours& a) {
   unsigned attr = a.Reverse ? (a.Foreground & 7u) * 16u + a.Background + (a.Foreground & 8u)
                             : a.Background * 16u + a.Foreground;
   if (a.Bold) attr |= 8;
@@ -207,28 +211,81 @@ void Execute(char final, uint16_t first, uint16_t second) {
   }
 }
 
+// A picture uses a few dozen colour sequences over and over (US-BK2.ICE:
+// 58 different ones in 23,264), so the colours a plain one led to are kept
+// by its bytes and the colours before it: the next time the two meet, the
+// colours are looked up instead of read from its numbers again. A slot
+// holds the last pair that led there.
+class ColourMemo {
+ public:
+  // Sequences of 4 to 16 bytes: two words that overlap cover each whole.
+  static bool Fits(std::string_view s) { return s.size() >= 4 && s.size() <= 16; }
+
+  bool Find(std::string_view s, const Colours& before, Colours& after) const {
+    Key k = KeyOf(s, before);
+    const Slot& slot = slots_[SlotOf(k)];
+    if (!(slot.key == k)) return false;
+    after = slot.after;
+    return true;
+  }
+  void Keep(std::string_view s, const Colours& before, const Colours& after) {
+    Key k = KeyOf(s, before);
+    slots_[SlotOf(k)] = Slot{k, after};
+  }
+
+ private:
+  static_assert(sizeof(Colours) < sizeof(uint64_t));
+  struct Key {
+    uint64_t head = 0, tail = 0;
+    uint64_t rest = 0;  // the size, then the colours before; 0 in an empty slot
+    bool operator==(const Key&) const = default;
+  };
+  struct Slot {
+    Key key;
+    Colours after;
+  };
+  static Key KeyOf(std::string_view s, const Colours& before) {
+    Key k;
+    const char* d = s.data();
+    size_t n = s.size();
+    if (n >= 8) {
+      std::memcpy(&k.head, d, 8);
+      std::memcpy(&k.tail, d + n - 8, 8);
+    } else {
+      uint32_t head, tail;
+      std::memcpy(&head, d, 4);
+      std::memcpy(&tail, d + n - 4, 4);
+      k.head = head, k.tail = tail;
+    }
+    std::memcpy(&k.rest, &before, sizeof before);
+    k.rest = k.rest << 8 | n;
+    return k;
+  }
+  static size_t SlotOf(const Key& k) {
+    uint64_t h = (k.head * 0x9E3779B97F4A7C15ull) ^ (k.tail * 0xC2B2AE3D27D4EB4Full) ^ k.rest;
+    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  // Room for far more pairs than a picture has, so that few of them
+  // share a slot: on US-BK2.ICE one look-up in fifty fails (with 256
+  // slots, one in twelve).
+  static constexpr int kSlotBits = 10;
+  std::array<Slot, size_t{1} << kSlotBits> slots_{};
+};
+
+ColourMemo colourMemo;
+
 // The sequences pictures are made of hold nothing but digits and
 // semicolons between the "[" and the final byte. Such a sequence is read
 // in one pass, with the numbers AnsiDispatch reads and the same effect;
-// false, and nothing done, when another byte is among them. (Saves and
-// restores come first: animations have one around nearly every cell.)
-inline bool Plain(std::string_view s) {
-  const char* p = s.data() + 2;
-  const char* last = s.data() + s.size() - 1;
-  const char final = *last;
-  if (p == last) {
-    if (final == 's') {
-      Save();
-      return true;
-    }
-    if (final == 'u') {
-      Restore();
-      return true;
-    }
-  }
-  if (final == 'm') {
-    // The colours change in a copy, kept only when the sequence is plain.
-    Attributes a = attrs;
+// false, and nothing done, when another byte is among them.
+
+// SGR: the colours change in a copy, kept only when the sequence is plain.
+inline bool PlainColours(std::string_view s) {
+  Colours a = attrs;
+  const bool memo = ColourMemo::Fits(s);
+  if (!memo || !colourMemo.Find(s, attrs, a)) {
+    const char* p = s.data() + 2;
+    const char* last = s.data() + s.size() - 1;
     unsigned n = 0;
     for (; p < last; ++p) {
       unsigned digit = static_cast<unsigned char>(*p) - '0';
@@ -243,10 +300,30 @@ inline bool Plain(std::string_view s) {
       }
     }
     Apply(a, n);
-    attrs = a;
-    Show(a);
-    return true;
+    if (memo) colourMemo.Keep(s, attrs, a);
   }
+  static_cast<Colours&>(attrs) = a;
+  Show(a);
+  return true;
+}
+
+// Saves and restores come first: animations have one around nearly every
+// cell.
+inline bool Plain(std::string_view s) {
+  const char* p = s.data() + 2;
+  const char* last = s.data() + s.size() - 1;
+  const char final = *last;
+  if (p == last) {
+    if (final == 's') {
+      Save();
+      return true;
+    }
+    if (final == 'u') {
+      Restore();
+      return true;
+    }
+  }
+  if (final == 'm') return PlainColours(s);
   unsigned n[2] = {0, 0};
   for (unsigned i = 0; p < last; ++p) {
     unsigned digit = static_cast<unsigned char>(*p) - '0';

@@ -51,6 +51,30 @@ TEST_F(AnsiLocalTest, ColourSequencesSetTheAttribute) {
   }
 }
 
+// A colour sequence met again gives what its numbers say from the colours
+// at hand, not what it gave the last time: "bold" after each foreground,
+// and every full colour sequence of a picture, twice over in a new order.
+TEST_F(AnsiLocalTest, ColourSequencesMetAgainDependOnTheColoursBefore) {
+  const int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int round = 0; round < 2; ++round) {
+    for (int fg = 0; fg < 8; ++fg) {
+      Feed("\x1b[0;3" + std::to_string(fg) + "m");
+      AnsiLocalWrite("\x1b[1m");
+      EXPECT_EQ(screen.Attr(), pc[fg] + 8) << "bold after 3" << fg;
+      AnsiLocalWrite("\x1b[44;5m");
+      EXPECT_EQ(screen.Attr(), 128 + 1 * 16 + pc[fg] + 8) << "blue and blink after 3" << fg;
+    }
+    for (int i = 0; i < 128; ++i) {
+      int k = round == 0 ? i : (i * 37) % 128;  // another order the second time
+      int fg = k % 8, bg = k / 8 % 8, bold = k / 64;
+      std::string seq = "\x1b[0;" + std::string(bold ? "1;" : "") + "3" + std::to_string(fg) + ";4" +
+                        std::to_string(bg) + "m";
+      AnsiLocalWrite(seq);
+      EXPECT_EQ(screen.Attr(), pc[bg] * 16 + pc[fg] + bold * 8) << seq.substr(1);
+    }
+  }
+}
+
 TEST_F(AnsiLocalTest, DroppedSequenceClearsBoldAndBlink) {
   Feed("\x1b[1;5;33m");
   EXPECT_EQ(screen.Attr(), 128 + 14);
