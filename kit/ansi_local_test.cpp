@@ -134,11 +134,22 @@ TEST_F(AnsiLocalTest, SaveAndRestoreCursor) {
 // Runs of saves in a row (animations pad their timing with them) leave the
 // same screen drawn whole as byte by byte, also when a write ends inside
 // the run or inside the sequence after it.
+std::string Saves(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\x1b[s";
+  return s;
+}
+
 TEST_F(AnsiLocalTest, SavesInARowDrawnWholeAsByteByByte) {
   const std::vector<std::vector<std::string>> streams = {
       {"\x1b[3;4H\x1b[s\x1b[s\x1b[sA\x1b[s\x1b[s\x1b[10;10HB\x1b[uC"},
       {"\x1b[2;2H\x1b[s\x1b[s\x1b[", "s\x1b[s\x1b[5;5HX\x1b[uY"},
       {"\x1b[7;7H\x1b[s\x1b[s\x1b", "[1;1HZ\x1b[s\x1b[sW\x1b[u\x1b[sV"},
+      // runs as long as animations have them, taken several at a step
+      {"\x1b[4;4H" + Saves(9) + "A" + Saves(13) + "\x1b[6;6HB\x1b[uC"},
+      {"\x1b[2;9H" + Saves(6) + "\x1b[", "s" + Saves(5) + "\x1b[sD\x1b[1;1H\x1b[u"},
+      {"\x1b[3;3H" + Saves(3) + "\x1b[uE\x1b[5;5H" + Saves(3) + "\x1b[1mF\x1b[u" + Saves(2) + "\x1b[sG\x1b[9;9H\x1b[u"},
+      {"\x1b[8;2H" + Saves(12) + "\x1b", "[9;9HH\x1b[u"},
   };
   for (const auto& writes : streams) {
     std::string all;

@@ -92,10 +92,11 @@ class AnsiParser {
 
 namespace ansi_scan {
 
-// The parameters of a sequence are looked at eight bytes in one step where
-// eight are left (on a machine that keeps the first byte of a word
-// lowest): a loop over the bytes one by one ends at a different count for
-// every sequence, and the processor mispredicts that end every time.
+// Scans that look at a word of bytes in one step. The parameters of a
+// sequence are looked at eight bytes at a time where eight are left (on a
+// machine that keeps the first byte of a word lowest): a loop over the
+// bytes one by one ends at a different count for every sequence, and the
+// processor mispredicts that end every time.
 constexpr bool kWords = std::endian::native == std::endian::little;
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 
@@ -115,6 +116,16 @@ inline const char* ParametersEnd(const char* p, const char* end) {
     }
   }
   while (p < end && (static_cast<uint8_t>(*p) & 0xE0) == 0x20) ++p;
+  return p;
+}
+
+// Past every ESC "[" "s" in a row from p on: four at a step (twelve
+// bytes, compared as two words that overlap) while four are there, then
+// one at a time.
+inline const char* SavesEnd(const char* p, const char* end) {
+  static constexpr char kFour[] = "\x1b[s\x1b[s\x1b[s\x1b[s";
+  while (end - p >= 12 && Word(p) == Word(kFour) && Word(p + 4) == Word(kFour + 4)) p += 12;
+  while (end - p >= 3 && p[0] == 27 && p[1] == '[' && p[2] == 's') p += 3;
   return p;
 }
 
@@ -146,8 +157,7 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
             // dozen in a row is common): saving the same cursor again
             // changes nothing, so the copies that follow are passed over.
             if (q == p + 2 && *q == 's') {
-              p = q + 1;
-              while (end - p >= 3 && p[0] == kEsc && p[1] == '[' && p[2] == 's') p += 3;
+              p = ansi_scan::SavesEnd(q + 1, end);
               continue;
             }
           }
