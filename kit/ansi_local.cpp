@@ -385,22 +385,28 @@ bool StartsTune(char c) { return c == 'M' || c == 'N' || c == '|'; }
 // without an early way out, which the compiler compares many bytes at a
 // time (every byte of a long picture passes here).
 bool HoldsTuneStart(const unsigned char* p, size_t n) {
-  constexpr size_t kBlock = 32;
+  constexpr size_t kBlock = 64;
   // Bytes, not wider numbers, so the comparisons stay sixteen or more at
   // a time.
   auto At = [p](size_t i) -> uint8_t {
     uint8_t c = p[i + 2];
     return static_cast<uint8_t>((p[i] == 27) & (p[i + 1] == '[') & ((c == 'M') | (c == 'N') | (c == '|')));
   };
-  size_t i = 0;
-  for (; i + kBlock + 2 <= n; i += kBlock) {
+  auto Block = [&At](size_t from) {
     uint8_t hit = 0;
-    for (size_t j = 0; j < kBlock; ++j) hit |= At(i + j);
-    if (hit != 0) return true;
+    for (size_t j = 0; j < kBlock; ++j) hit |= At(from + j);
+    return hit != 0;
+  };
+  if (n < kBlock + 2) {
+    for (size_t i = 0; i + 2 < n; ++i)
+      if (At(i) != 0) return true;
+    return false;
   }
-  for (; i + 2 < n; ++i)
-    if (At(i) != 0) return true;
-  return false;
+  size_t i = 0;
+  for (; i + kBlock + 2 <= n; i += kBlock)
+    if (Block(i)) return true;
+  // The rest as one more block that overlaps what was looked at.
+  return i + 2 < n && Block(n - kBlock - 2);
 }
 
 // Bytes the drawing thread may take: no bell (it sounds, or QUIET takes it
