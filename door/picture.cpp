@@ -33,8 +33,9 @@ constexpr uint32_t kBlockBytes = 20000;
 // many steps so that the line's output buffer is not overrun.
 constexpr int kFastLineSteps = 100;
 constexpr int kSpeedChange = 50;
-// The most characters sent in one piece between two looks for a key.
-constexpr uint32_t kLongestRun = 4096;
+// The most characters sent in one piece between two looks for a key (a
+// file block is at most kBlockBytes anyway).
+constexpr uint32_t kLongestRun = 32768;
 constexpr int kMicrosPerMs = 1000;
 
 constexpr std::string_view kHelpLine = "<S>lower, <F>aster, Press any other key to stop screen";

@@ -14,9 +14,10 @@ namespace {
 // Output older than this goes out at the next Write or key poll, so paced
 // output (a picture drawn slowly) reaches the caller at its own pace.
 constexpr int64_t kPushAfterMs = 10;
-// A transmit buffer this full is sent at once; one this full makes Write
-// wait, as the driver's transmit-with-wait did.
-constexpr size_t kPushAt = 4096;
+// A transmit buffer this full is sent at once (a send costs the kernel as
+// much as copying many kilobytes, so a fast line takes big pieces); one
+// this full makes Write wait, as the driver's transmit-with-wait did.
+constexpr size_t kPushAt = 32768;
 constexpr size_t kCapacity = 65536;
 // How often a carrier test and a key poll look at the descriptor itself.
 constexpr int64_t kCarrierPumpMs = 50;
