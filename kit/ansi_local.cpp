@@ -349,7 +349,17 @@ class LocalConsole final : public AnsiEvents {
   // A second save of the same cursor changes nothing.
   static constexpr bool kRepeatedSaveIsOne = true;
   void Text(uint8_t ch) override { Con().Write(ch); }
-  void TextRun(std::string_view run) override { Con().Write(run); }
+  void TextRun(std::string_view run) override {
+    // A line end on its own (animations draw a column at a time, CR LF
+    // between its cells) goes straight to the two controls: a run would
+    // only hand them on one by one.
+    if (run.size() == 2 && run[0] == '\r' && run[1] == '\n') {
+      Con().Write(uint8_t{13});
+      Con().Write(uint8_t{10});
+      return;
+    }
+    Con().Write(run);
+  }
   void Control(uint8_t ch) override {
     if (ch == 12) Con().ClrScr();
     else Tab();

@@ -20,6 +20,23 @@ class AnsiLocalTest : public fakes::KitTest {
     for (unsigned char c : bytes) AnsiLocalChar(c);
   }
   std::pair<int, int> Cursor() const { return {screen.WhereX(), screen.WhereY()}; }
+  // The same bytes in the writes given and byte by byte leave the same
+  // screen and cursor.
+  void ExpectWholeAsByteByByte(const std::vector<std::string>& writes) {
+    std::string all;
+    for (const auto& w : writes) all += w;
+    AnsiReset();
+    screen.ClrScr();
+    Feed(all);
+    std::vector<std::string> rows;
+    for (int y = 1; y <= screen.Lines(); ++y) rows.push_back(Row(y));
+    auto cursor = Cursor();
+    AnsiReset();
+    screen.ClrScr();
+    for (const auto& w : writes) AnsiLocalWrite(w);
+    for (int y = 1; y <= screen.Lines(); ++y) EXPECT_EQ(Row(y), rows[y - 1]) << all;
+    EXPECT_EQ(Cursor(), cursor) << all;
+  }
 };
 
 TEST_F(AnsiLocalTest, ColourSequencesSetTheAttribute) {
@@ -151,21 +168,19 @@ TEST_F(AnsiLocalTest, SavesInARowDrawnWholeAsByteByByte) {
       {"\x1b[3;3H" + Saves(3) + "\x1b[uE\x1b[5;5H" + Saves(3) + "\x1b[1mF\x1b[u" + Saves(2) + "\x1b[sG\x1b[9;9H\x1b[u"},
       {"\x1b[8;2H" + Saves(12) + "\x1b", "[9;9HH\x1b[u"},
   };
-  for (const auto& writes : streams) {
-    std::string all;
-    for (const auto& w : writes) all += w;
-    AnsiReset();
-    screen.ClrScr();
-    Feed(all);
-    std::vector<std::string> rows;
-    for (int y = 1; y <= 10; ++y) rows.push_back(Row(y));
-    auto cursor = Cursor();
-    AnsiReset();
-    screen.ClrScr();
-    for (const auto& w : writes) AnsiLocalWrite(w);
-    for (int y = 1; y <= 10; ++y) EXPECT_EQ(Row(y), rows[y - 1]) << all;
-    EXPECT_EQ(Cursor(), cursor) << all;
-  }
+  for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
+}
+
+// Line ends among the cells, on their own or in runs of text, in whole
+// writes and split between two.
+TEST_F(AnsiLocalTest, LineEndsDrawnWholeAsByteByByte) {
+  const std::vector<std::vector<std::string>> streams = {
+      {"\x1b[1;1HA\r\nB\r\n\r\nC\x1b[s\r\n\x1b[uD"},
+      {"\x1b[2;5H\xdb\x1b[s\r\n\x1b[u\x1b[s\r", "\n\x1b[u\xdb\r\nxy\r\n"},
+      {"\x1b[23;1H\x1b[s\r\n\r\n\r\n\x1b[uE\r\nF"},  // past the last row: the window scrolls
+      {"\x1b[3;3HG\x1b[1m\r\n\x1b[0mH\x1b[s\r\n\x1b[44mI\x1b[24;9HJ\x1b[0m\r\n\x1b[1mK"},
+  };
+  for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
 }
 
 TEST_F(AnsiLocalTest, RestoreBeforeAnySaveIsIgnored) {
