@@ -4,6 +4,7 @@ in one tmux pane (the sysop's screen), Debian's telnet in another (the
 caller's screen), both on 127.0.0.1. The BBS is a temporary folder whose art
 and settings are symbolic links into demo/."""
 import os
+import random
 import shlex
 import shutil
 import signal
@@ -273,6 +274,45 @@ class CallerTelnet(unittest.TestCase):
         self.assertEqual(r[1].strip()[0] + r[1].strip()[-1], "║║")
         self.assertEqual(r[2].strip(), "╚" + "═" * 58 + "╝")
         self.assertIn("████████▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░", r[4])
+
+    def test_fast_animation_leaves_the_same_screen_on_both_sides(self):
+        # With no pause the picture's local copy is drawn beside the line, on
+        # a thread of its own: when the prompt comes the sysop's screen must
+        # show what the caller's terminal shows. Our own animation, 400 KB:
+        # at once on the help line's row, then cells drawn over and over
+        # (padded with saves as real animations are), a last word on top.
+        rnd = random.Random(11)
+        parts = [b"\x1b[2J\x1b[24;1H\x1b[0;1;33m*"]
+        size = 0
+        while size < 400_000:
+            part = b"\x1b[%d;%dH\x1b[0;%d;%dm%c" % (rnd.randint(1, 23), rnd.randint(1, 79),
+                                                 30 + rnd.randint(0, 7), 40 + rnd.randint(0, 7),
+                                                 rnd.choice(b"\xb0\xb1\xb2\xdb"))
+            part += b"\x1b[s" * rnd.randint(0, 8)
+            parts.append(part)
+            size += len(part)
+        parts.append(b"\x1b[12;30H\x1b[0;1;37;44mBESIDE THE LINE\x1b[0m")
+        self.start_door("CHARSET UTF8\nEMULATEBAUD 0\n")
+        area = os.path.join(self.bbs.dir, "ANIM")
+        os.mkdir(area)
+        with open(os.path.join(area, "FAST.ANS"), "wb") as f:
+            f.write(b"".join(parts))
+        with open(os.path.join(area, "Files.BBS"), "wb") as f:
+            f.write(b"FAST.ANS     Drawn over and over\r\n")
+        os.unlink(os.path.join(self.bbs.dir, "Lumadex.ctl"))
+        with open(os.path.join(self.bbs.dir, "Lumadex.ctl"), "w") as f:
+            f.write("AREATABLE\n 1 ANIM\nENDAREATABLE\nDESCTABLE\n1 Animations\nENDDESCTABLE\n")
+        tel = self.call(welcome=False)
+        self.assert_same_text(LEGEND)
+        for _ in range(2):  # twice: the second time on a screen it drew before
+            tel.send("Enter")
+            r = self.assert_same_text("Press <Enter> to continue", timeout=30)
+            self.assertEqual(r[11][29:44], "BESIDE THE LINE")
+            self.assertTrue(set(r[5]) & set("░▒▓█"), r[5])
+            tel.send("Enter")
+            self.assert_same_text(LEGEND)
+        tel.type("q")
+        self.assertEqual(self.door.exit_code(), 0)
 
     def test_mintime_refuses_a_caller_with_too_little_time(self):
         # The line is opened first, so the refused caller reads why.
