@@ -270,8 +270,11 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
   pace.Start(PictureBaud < 0 ? 0 : PictureBaud, plat::Dev().clock->MonotonicMs());
   uint8_t key = ' ';
   // Characters in the next run: from one after a key, doubling up to
-  // kLongestRun, across the file's blocks.
+  // kLongestRun, across the file's blocks; never more than the line holds,
+  // or a modem caller's key would wait for all of it.
   uint32_t run = 1;
+  const uint32_t longestRun =
+      static_cast<uint32_t>(std::min<size_t>(kLongestRun, std::max<size_t>(1, FossilTransmitBuffer())));
   while (remaining > 0) {
     if (remaining < blockSize) blockSize = static_cast<uint32_t>(remaining);
     ReadBlock(f, buffer->Data(), blockSize, path);
@@ -310,7 +313,7 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
           pace.Sent(n);
           i += static_cast<uint32_t>(n);
           help.After();
-          run = std::min(run * 2, kLongestRun);
+          run = std::min(run * 2, longestRun);
         }
       }
       // A key never splits an escape sequence: it waits for its end.

@@ -244,6 +244,21 @@ TEST_F(PictureTest, ThirtyThousandBytesArriveWholeAndInOrder) {
   EXPECT_NE(sent.find(bytes), std::string::npos);
 }
 
+// A modem line holds about a second of characters: a picture never hands
+// it more at once, so a key is looked for at least that often.
+TEST_F(PictureTest, ARunNeverExceedsWhatTheLineHolds) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 30000; ++i) bytes += std::to_string(i) + " ";
+  std::string path = Put("BIG.ASC", bytes);
+  fakes::FakeLine& l = UseLine();
+  Session.CallerBaud = 2400;
+  l.transmitBuffer = 240;
+  keys.Answer("\r");
+  ShowPicture(path, false);
+  EXPECT_LE(l.largestWrite, 240u);
+  EXPECT_NE(l.Sent().find(bytes.substr(20000, 5000)), std::string::npos);
+}
+
 TEST_F(PictureTest, FasterAndSlowerChangeTheSessionSpeed) {
   struct {
     int16_t start;

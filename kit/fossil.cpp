@@ -104,6 +104,8 @@ void FossilFlush() {
   if (line) line->Flush();
 }
 
+size_t FossilTransmitBuffer() { return line ? line->TransmitBuffer() : plat::Line::kTransmitBuffer; }
+
 uint8_t FossilRateCode(int32_t rate) {
   switch (rate) {
     case 300: return 0x43;

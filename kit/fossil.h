@@ -26,6 +26,9 @@ bool FossilCharWaiting();
 bool FossilCarrier();
 // Returns when everything queued has gone out, or the carrier is gone.
 void FossilFlush();
+// The most the line holds for the caller before sending waits (about a
+// second of characters on a modem line).
+size_t FossilTransmitBuffer();
 
 // The line-parameter byte for a rate: 8N1 at 300..38400, anything else
 // as 19200.

@@ -23,6 +23,11 @@ class Line {
   // Sets rate and framing from a FOSSIL line-parameter byte (bits 7..5 the
   // rate, 4..0 parity, stop and word bits); lines without a rate ignore it.
   virtual void SetLineParameters(uint8_t code) {}
+  // The most bytes the line holds for the caller before a Write waits: a
+  // modem line holds about a second of characters at its rate, so a key
+  // still acts within a second or so of its pressing.
+  static constexpr size_t kTransmitBuffer = 65536;  // a socket's, a pty's
+  virtual size_t TransmitBuffer() const { return kTransmitBuffer; }
   // A caller who takes nothing of what is sent for this long is treated
   // as gone: the carrier drops. 0 (the start) waits for ever.
   virtual void SetStallLimitMs(int64_t ms) {}

@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/line_signals.h"
 
 namespace plat {
@@ -14,11 +16,11 @@ namespace {
 // Output older than this goes out at the next Write or key poll, so paced
 // output (a picture drawn slowly) reaches the caller at its own pace.
 constexpr int64_t kPushAfterMs = 10;
-// A transmit buffer this full is sent at once (a send costs the kernel as
-// much as copying many kilobytes, so a fast line takes big pieces); one
-// this full makes Write wait, as the driver's transmit-with-wait did.
+// A transmit buffer this full (or half full, when it holds less) is sent
+// at once (a send costs the kernel as much as copying many kilobytes, so a
+// fast line takes big pieces); a full one (TransmitBuffer) makes Write
+// wait, as the driver's transmit-with-wait did.
 constexpr size_t kPushAt = 32768;
-constexpr size_t kCapacity = 65536;
 // How often a carrier test and a key poll look at the descriptor itself.
 constexpr int64_t kCarrierPumpMs = 50;
 constexpr int64_t kKeyPumpMs = 1;
@@ -180,9 +182,9 @@ void FdLine::Write(const uint8_t* data, size_t n) {
   if (lost_ || closed_ || n == 0) return;
   if (out_.empty()) lastPushMs_ = LineNowMs();
   Queue(data, n);
-  if (out_.size() >= kCapacity) {
+  if (out_.size() >= capacity_) {
     Push(true);
-  } else if (out_.size() >= kPushAt || LineNowMs() - lastPushMs_ >= kPushAfterMs) {
+  } else if (out_.size() >= std::min(kPushAt, capacity_ / 2) || LineNowMs() - lastPushMs_ >= kPushAfterMs) {
     Push(false);
   }
 }

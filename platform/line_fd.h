@@ -36,6 +36,7 @@ class FdLine : public Line {
   bool Carrier() override;
   int PollFd() override { return lost_ ? -1 : setup_.in; }
   void SetStallLimitMs(int64_t ms) override { stallLimitMs_ = ms; }
+  size_t TransmitBuffer() const override { return capacity_; }
   void Suspend() override;
   void Resume() override;
   void Close() override;
@@ -60,6 +61,8 @@ class FdLine : public Line {
   void QueueRaw(const char* data, size_t n) { out_.append(data, n); }
   // What waits to be sent, for a backend that writes its bytes into it.
   std::string& Outgoing() { return out_; }
+  // A line slower than a socket holds less (see TransmitBuffer).
+  void SetTransmitBuffer(size_t bytes) { capacity_ = bytes; }
   // Sends what is queued; with wait, until it is all out or the line died.
   void Push(bool wait);
   // The carrier is gone: nothing more is read or sent.
@@ -82,6 +85,7 @@ class FdLine : public Line {
   int64_t lastPumpMs_ = -1000;
   int64_t lastPushMs_ = 0;
   int64_t stallLimitMs_ = 0;
+  size_t capacity_ = kTransmitBuffer;
 };
 
 // Milliseconds of CLOCK_MONOTONIC.

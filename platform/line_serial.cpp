@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/line_fd.h"
@@ -39,10 +40,12 @@ class SerialLine : public FdLine {
   void SetLineParameters(uint8_t code) override {
     termios t;
     if (tcgetattr(setup().in, &t) != 0) return;
-    speed_t sp = SpeedOf(RateOfLineParameters(code));
+    int rate = RateOfLineParameters(code);
+    speed_t sp = SpeedOf(rate);
     cfsetispeed(&t, sp);
     cfsetospeed(&t, sp);
     tcsetattr(setup().in, TCSADRAIN, &t);
+    SetTransmitBuffer(TransmitBufferAt(rate));
   }
 
   // The port's own settings come back, except that closing it still must
@@ -76,6 +79,10 @@ class SerialLine : public FdLine {
 }  // namespace
 
 int RateOfLineParameters(uint8_t code) { return kRates[code >> 5]; }
+
+size_t TransmitBufferAt(int bitsPerSecond) {
+  return std::max<size_t>(64, static_cast<size_t>(bitsPerSecond > 0 ? bitsPerSecond : 0) / 10);
+}
 
 std::unique_ptr<Line> OpenSerialLine(const std::string& device, std::string& error) {
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

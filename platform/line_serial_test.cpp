@@ -3,11 +3,17 @@
 #include "platform/line_serial.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/line_fd.h"
 #include "platform/line_stdio.h"
 #include "platform/line_test_util.h"
 
@@ -58,6 +64,50 @@ TEST(SerialLineTest, OpensPortRawEightN1AtTheRate) {
   ASSERT_EQ(0, tcgetattr(pty.slave, &t));
   EXPECT_TRUE(t.c_lflag & ICANON) << "the port's settings came back";
   EXPECT_FALSE(t.c_cflag & HUPCL) << "closing must not hang up the caller";
+}
+
+// A modem line holds about a second of characters at its rate: with the
+// port's own buffer full, what the door has queued never grows past it,
+// so the picture loop gets to look for a key at least that often.
+TEST(SerialLineTest, HoldsAboutASecondOfCharactersAtItsRate) {
+  EXPECT_EQ(TransmitBufferAt(300), 64u);
+  EXPECT_EQ(TransmitBufferAt(2400), 240u);
+  EXPECT_EQ(TransmitBufferAt(38400), 3840u);
+  Pty pty;
+  std::string error;
+  auto line = OpenSerialLine(pty.name, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->TransmitBuffer(), Line::kTransmitBuffer) << "no rate set yet";
+  line->SetLineParameters(0xA3);  // 2400 bps
+  ASSERT_EQ(line->TransmitBuffer(), 240u);
+  // Fill the port's own buffer, then let the far end take a little at a
+  // time while the door writes.
+  int fill = ::open(pty.name, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(fill, 0);
+  std::string block(1024, 'x');
+  while (::write(fill, block.data(), block.size()) > 0) {
+  }
+  ::close(fill);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buf[256];
+    while (!done) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (::poll(&p, 1, 10) == 1 && ::read(pty.master, buf, sizeof buf) <= 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto* fd = static_cast<FdLine*>(line.get());
+  size_t most = 0;
+  std::string piece(64, 'y');
+  for (int i = 0; i < 64; ++i) {
+    line->Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    most = std::max(most, fd->Queued());
+  }
+  line->Flush();  // the far end still takes what is left
+  done = true;
+  reader.join();
+  EXPECT_LE(most, 240u + piece.size());
 }
 
 TEST(SerialLineTest, FailuresNameTheDevice) {

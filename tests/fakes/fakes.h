@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <utility>
@@ -56,7 +57,11 @@ class FakeLine : public plat::Line {
  public:
   size_t Read(uint8_t* buf, size_t max) override;
   bool DataWaiting() override { return !in_.empty(); }
-  void Write(const uint8_t* data, size_t n) override { out_.append(reinterpret_cast<const char*>(data), n); }
+  void Write(const uint8_t* data, size_t n) override {
+    out_.append(reinterpret_cast<const char*>(data), n);
+    largestWrite = std::max(largestWrite, n);
+  }
+  size_t TransmitBuffer() const override { return transmitBuffer; }
   void Flush() override { ++flushes; }
   bool Carrier() override { return carrier; }
   void Feed(std::string_view bytes) { in_.append(bytes); }
@@ -64,6 +69,8 @@ class FakeLine : public plat::Line {
   std::string TakeSent() { return std::exchange(out_, {}); }
   bool carrier = true;
   int flushes = 0;
+  size_t transmitBuffer = kTransmitBuffer;  // a modem line holds less
+  size_t largestWrite = 0;
 
  private:
   std::string in_, out_;
