@@ -1,19 +1,16 @@
 // iCE colours around a picture: which pictures get them, what each screen
 // is told, and that the mode ends with the picture.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "door/door_state.h"
 #include "door/picture.h"
+#include "door/picture_test_fixture.h"
 #include "door/sauce_test_record.h"
 #include "kit/ansi_local.h"
 #include "kit/session.h"
-#include "tests/fakes/answer_keyboard.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/corpus.h"
 
@@ -35,34 +32,11 @@ std::string WithSauce(const std::string& art, uint8_t flags) {
   return art + "\x1a" + r.Bytes();
 }
 
-class IcePictureTest : public fakes::KitTest {
+class IcePictureTest : public doortest::PictureFixture {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    plat::Dev().keyboard = &keys;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
-    dir = fs::temp_directory_path() / ("ice-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    AnsiReset();
-    Session.Graphics = 3;
-    Session.AnsiColors = true;
-    Session.ColorScreen = true;
-    Session.NormalForeground = 7;
-    Session.LocalAnsi = true;
+    PictureFixture::SetUp();
     Session.IceColors = true;
-    DisplaySpeed = 250;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    KitTest::TearDown();
-  }
-  std::string Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
   }
   // Shows the picture and answers its end prompt; whether the local screen
   // had bright backgrounds while the prompt waited.
@@ -80,9 +54,6 @@ class IcePictureTest : public fakes::KitTest {
     return bright;
   }
   int LastRow() const { return Session.LocalMode ? 25 : 24; }
-
-  fs::path dir;
-  fakes::AnswerKeyboard keys{clock};
 };
 
 TEST_F(IcePictureTest, PicturesDrawnForIceColoursGetThemOnBothScreens) {

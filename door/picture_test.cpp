@@ -1,21 +1,19 @@
 #include "door/picture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <fstream>
 #include <string>
 
 #include "door/door_state.h"
 #include "door/line_pace.h"
+#include "door/picture_test_fixture.h"
 #include "kit/ansi_local.h"
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"
-#include "tests/fakes/answer_keyboard.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"
 
@@ -35,36 +33,13 @@ size_t Count(const std::string& hay, std::string_view needle) {
   return n;
 }
 
-class PictureTest : public fakes::KitTest {
+class PictureTest : public doortest::PictureFixture {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    plat::Dev().keyboard = &keys;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
-    dir = fs::temp_directory_path() / ("picture-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    AnsiReset();
-    Session.Graphics = 3;
-    Session.AnsiColors = true;
-    Session.ColorScreen = true;
-    Session.NormalForeground = 7;
-    Session.LocalAnsi = true;
+    PictureFixture::SetUp();
     Session.PagingOn = false;
     Session.StatusLineOn = false;
-    DisplaySpeed = 250;
     PictureBaud = -1;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    KitTest::TearDown();
-  }
-  std::string Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
   }
   // The clock's time when the end prompt first stands on the last row.
   std::function<bool()> AtEndPrompt(int row, int64_t& at) {
@@ -75,8 +50,6 @@ class PictureTest : public fakes::KitTest {
     };
   }
 
-  fs::path dir;
-  fakes::AnswerKeyboard keys{clock};
 };
 
 TEST_F(PictureTest, EmptyFileShowsHelpLineThenEndPrompt) {
