@@ -1,4 +1,6 @@
-"""The caller's end of a socket to the door: reading until a marker comes."""
+"""The caller's end of a socket or a serial port to the door: reading until a marker comes."""
+import os
+import select
 import socket
 import time
 
@@ -24,3 +26,20 @@ def read_until(sock, received, marker, timeout):
             raise AssertionError("the door hung up before %r" % marker)
         received += data
     return bytes(received[start:])
+
+
+def read_pty_until(master, seen, needle, seconds):
+    """Reads the master side of a pseudo-terminal standing in for the
+    caller's serial port into seen (bytes) until needle is among it; returns
+    seen. A port nobody has open (yet, or any more) is waited for."""
+    end = time.time() + seconds
+    while time.time() < end:
+        if needle in seen:
+            return seen
+        r, _, _ = select.select([master], [], [], 0.1)
+        if r:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                time.sleep(0.05)
+    raise AssertionError("the caller never saw %r; got %r" % (needle, seen[-400:]))

@@ -3,16 +3,15 @@
 a pseudo-terminal pair standing in for the modem's port. The door sets the
 port up (raw, 8N1), talks ANSI over it, and ends when the caller is gone."""
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, binary  # noqa: E402
+from caller_stream import read_pty_until  # noqa: E402
 
 
 class SerialPty(unittest.TestCase):
@@ -44,17 +43,7 @@ class SerialPty(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def read_until(self, needle, seconds=10):
-        end = time.time() + seconds
-        while time.time() < end:
-            if needle in self.seen:
-                return
-            r, _, _ = select.select([self.master], [], [], 0.1)
-            if r:
-                try:
-                    self.seen += os.read(self.master, 65536)
-                except OSError:
-                    time.sleep(0.05)  # nobody has the port open (yet, or any more)
-        raise AssertionError("never saw %r; got %r" % (needle, self.seen[-300:]))
+        self.seen = read_pty_until(self.master, self.seen, needle, seconds)
 
     def start(self):
         return subprocess.Popen([binary("lumadex"), "1"], cwd=self.dir, stdin=subprocess.DEVNULL,

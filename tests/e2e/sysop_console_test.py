@@ -21,6 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from caller_stream import read_pty_until  # noqa: E402
 
 MENU = b"[Q]uit Lumadex ? "
 # Only the sysop's screen shows these: the start-up summary, the status line,
@@ -181,17 +182,7 @@ class SysopAtALocalTerminal(unittest.TestCase):
         self.node.close()
 
     def caller_reads(self, needle, seconds=15):
-        end = time.time() + seconds
-        while time.time() < end:
-            if needle in self.seen:
-                return
-            r, _, _ = select.select([self.master], [], [], 0.1)
-            if r:
-                try:
-                    self.seen += os.read(self.master, 65536)
-                except OSError:
-                    time.sleep(0.05)  # the door has not opened the port yet
-        raise AssertionError("the caller never saw %r; got %r" % (needle, self.seen[-400:]))
+        self.seen = read_pty_until(self.master, self.seen, needle, seconds)
 
     def test_every_sysop_key(self):
         t = self.sysop
