@@ -75,6 +75,22 @@ class TelnetClient:
         raise AssertionError("never saw %r; got %r" % (needle, bytes(self.text[-300:])))
 
 
+def inherited_socket(folder, name, alias):
+    """A connected loopback pair as a BBS hands one to its door: the caller's
+    end, the BBS's end, and a DOOR32.SYS in folder naming the BBS's end's
+    descriptor (comm type 2, telnet) for a caller of that name."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    caller = socket.create_connection(listener.getsockname())
+    bbs_side, _ = listener.accept()
+    listener.close()
+    with open(os.path.join(folder, "door32.sys"), "w") as f:
+        f.write("2\r\n%d\r\n38400\r\nTest BBS 1.0\r\n7\r\n%s\r\n%s\r\n"
+                "50\r\n45\r\n1\r\n4\r\n" % (bbs_side.fileno(), name, alias))
+    return caller, bbs_side
+
+
 class Door32Socket(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="luma-door32-")
@@ -93,16 +109,8 @@ class Door32Socket(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_inherited_telnet_socket(self):
-        listener = socket.socket()
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        caller = socket.create_connection(listener.getsockname())
-        bbs_side, _ = listener.accept()
-        listener.close()
+        caller, bbs_side = inherited_socket(self.dir, "Grace Hopper", "grace")
         fd = bbs_side.fileno()
-        with open(os.path.join(self.dir, "door32.sys"), "w") as f:
-            f.write("2\r\n%d\r\n38400\r\nTest BBS 1.0\r\n7\r\nGrace Hopper\r\ngrace\r\n"
-                    "50\r\n45\r\n1\r\n4\r\n" % fd)
         door = subprocess.Popen([binary("lumadex"), "4"], cwd=self.dir, pass_fds=[fd],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=dict(os.environ, LUMADEX_DISPLAY="none"))

@@ -6,7 +6,6 @@ setting names (or no tune at all), the Delete Line as the file has it, and
 the WAV speaker must record the same notes whatever the caller gets."""
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -14,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import binary  # noqa: E402
-from door32_socket_test import TelnetClient  # noqa: E402
+from door32_socket_test import TelnetClient, inherited_socket  # noqa: E402
 
 # Our own picture: text, a tune whose M is shared with MF, a line end inside
 # the second tune, a real Delete Line with a count, and text after.
@@ -55,16 +54,8 @@ class MusicIntro(unittest.TestCase):
             if intro is not None:
                 f.write("MUSICINTRO %s\n" % intro)
         wav = os.path.join(self.dir, "speaker-%s.wav" % intro)
-        listener = socket.socket()
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        caller = socket.create_connection(listener.getsockname())
-        bbs_side, _ = listener.accept()
-        listener.close()
+        caller, bbs_side = inherited_socket(self.dir, "Ada Lovelace", "ada")
         fd = bbs_side.fileno()
-        with open(os.path.join(self.dir, "door32.sys"), "w") as f:
-            f.write("2\r\n%d\r\n38400\r\nTest BBS 1.0\r\n7\r\nAda Lovelace\r\nada\r\n"
-                    "50\r\n45\r\n1\r\n4\r\n" % fd)
         env = dict(os.environ, LUMADEX_DISPLAY="none", LANTHORN_SPEAKER="wav:" + wav)
         door = subprocess.Popen([binary("lumadex"), "4"], cwd=self.dir, pass_fds=[fd],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
