@@ -130,9 +130,7 @@ class CorpusFiles(unittest.TestCase):
     def door(self, env=None):
         t = Terminal(binary("lumadex") + " /L", self.bbs.dir, env or self.bbs.env())
         self.terms.append(t)
-        t.wait_for("Please enter your full name:")
-        t.type("Ada Lovelace")
-        t.send("Enter")
+        t.log_in(welcome=False)
         t.wait_for(MENU)
         return t
 

@@ -26,10 +26,7 @@ class LocalMenu(unittest.TestCase):
 
     def test_menu_version_and_quit(self):
         t = self.start("/L")
-        t.wait_for("Please enter your full name:")
-        t.type("Ada Lovelace")
-        t.send("Enter")
-        t.past_welcome()
+        t.log_in()
         s = t.wait_for("Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?")
         # "Select desired picture area or Q to quit" is written first, but the
         # built-in list clears the screen right after it, as it always did.

@@ -78,9 +78,7 @@ class Signals(unittest.TestCase):
         self.addCleanup(node.remove)
         t = Terminal(node.command(), node.dir, {"PATH": node.path("bin") + ":" + os.environ["PATH"]})
         self.addCleanup(t.close)
-        t.wait_for("Please enter your full name:")
-        t.type("Ada Lovelace")
-        t.send("Enter")
+        t.log_in(welcome=False)
         t.wait_for(MENU)
         self.assertTrue(os.path.exists(node.path(SWAP)), "swapping is on")
         if during_unpack:

@@ -69,6 +69,15 @@ class Terminal:
         self.wait_for(WELCOME_END, timeout)
         self.send("Enter")
 
+    def log_in(self, name="Ada Lovelace", welcome=True):
+        """A local session's start: the caller's name at its prompt, then,
+        where the BBS has one, past the welcome screen."""
+        self.wait_for("Please enter your full name:")
+        self.type(name)
+        self.send("Enter")
+        if welcome:
+            self.past_welcome()
+
     def exit_code(self, timeout=10.0):
         end = time.time() + timeout
         while time.time() < end:
