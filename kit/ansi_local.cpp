@@ -379,16 +379,7 @@ LocalConsole console;
 // the picture loop asks between runs, and must not wait for the drawing.
 AnsiParser beside;
 
-class NoEvents final : public AnsiEvents {
- public:
-  void Text(uint8_t) override {}
-  void Control(uint8_t) override {}
-  void Sequence(std::string_view) override {}
-  void Tune(std::string_view) override {}
-  void Abandoned() override {}
-};
-
-bool StartsTune(char c) { return c == 'M' || c == 'N' || c == '|'; }
+bool StartsTune(char c) { return AnsiParser::IsTuneIntroducer(static_cast<uint8_t>(c)); }
 
 // Whether ESC "[" and a tune's introducer stand anywhere in p: any such
 // three start a tune, whatever came before them. Looked for in blocks
@@ -441,7 +432,7 @@ bool DrawableBeside(std::string_view b, const AnsiParser& before) {
 // The state after b: an ESC starts afresh from any state but a tune, so
 // only the bytes from the last ESC on decide it.
 void FollowBeside(std::string_view b) {
-  NoEvents none;
+  NoAnsiEvents none;
   const void* esc = memrchr(b.data(), 27, b.size());
   if (esc != nullptr) {
     beside.Reset();

@@ -11,7 +11,6 @@ constexpr uint8_t kLf = 10;
 
 bool IsParameterOrIntermediate(uint8_t c) { return c >= 0x20 && c <= 0x3F; }
 bool IsFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
-bool IsTuneIntroducer(uint8_t c) { return c == 'M' || c == 'N' || c == '|'; }
 
 }  // namespace
 

@@ -46,9 +46,22 @@ class AnsiEvents {
   virtual void Abandoned() = 0;
 };
 
+// A receiver that takes nothing: for following where the parser stands
+// without acting on what it reports.
+class NoAnsiEvents final : public AnsiEvents {
+ public:
+  void Text(uint8_t) override {}
+  void Control(uint8_t) override {}
+  void Sequence(std::string_view) override {}
+  void Tune(std::string_view) override {}
+  void Abandoned() override {}
+};
+
 class AnsiParser {
  public:
   static constexpr size_t kBound = 255;
+  // The letters that start a tune right after ESC "[".
+  static constexpr bool IsTuneIntroducer(uint8_t c) { return c == 'M' || c == 'N' || c == '|'; }
 
   enum class State : uint8_t {
     kText,    // showing text
@@ -135,7 +148,6 @@ template <class Events>
 void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
   constexpr char kEsc = 27;
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
-  auto IsTuneIntroducer = [](uint8_t c) { return c == 'M' || c == 'N' || c == '|'; };
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   while (p < end) {

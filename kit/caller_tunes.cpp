@@ -10,15 +10,6 @@ namespace {
 
 using State = AnsiParser::State;
 
-// The parser's events are the local interpreter's business.
-class Ignore : public AnsiEvents {
- public:
-  void Text(uint8_t) override {}
-  void Control(uint8_t) override {}
-  void Sequence(std::string_view) override {}
-  void Tune(std::string_view) override {}
-  void Abandoned() override {}
-};
 
 class Rewriter {
  public:
@@ -104,7 +95,7 @@ class Rewriter {
   }
 
   AnsiParser parser_;
-  Ignore ignore_;
+  NoAnsiEvents ignore_;  // the parser's events are the local interpreter's business
   std::string held_;   // ESC, or ESC "[", not yet known to start a tune
   std::string head_;   // a tune's first bytes while its introducer waits
   uint8_t fileIntro_ = 0;
