@@ -35,9 +35,6 @@ class BrowserTest : public doortest::DoorFilesTest {
   void SetUp() override {
     DoorFilesTest::SetUp();
     plat::Dev().keyboard = &keys;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
     ResetDoorConfig();
     AnsiReset();
     Session.Graphics = 3;

@@ -21,9 +21,6 @@ class PictureFixture : public fakes::KitTest {
   void SetUp() override {
     KitTest::SetUp();
     plat::Dev().keyboard = &keys;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           (std::string(test->test_suite_name()) + "-" + std::to_string(getpid()) + "-" + test->name());

@@ -20,9 +20,6 @@ class KeyPauseTest : public fakes::KitTest {
     Session.TimeLeft = 60;
     Session.IdleTime = 300;
     Session.IdleCountdown = 300;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
     auto l = std::make_unique<fakes::TimedLine>(clock);
     caller = l.get();
     FossilUseLine(std::move(l));

@@ -35,9 +35,6 @@ class ShowFileTest : public fakes::KitTest {
     Session.LocalAnsi = false;
     Session.PagingOn = true;
     plat::Dev().keyboard = &keys;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
   }
   void TearDown() override {
     fs::current_path(saved);

@@ -37,9 +37,6 @@ class SysopKeysTest : public fakes::KitTest {
     Session.UserFirstName = "JOHN";
     Session.UserLastName = "SMITH";
     Session.NodeNumber = 1;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
   }
   // A caller whose bytes come at set moments.
   fakes::TimedLine& UseTimedLine() {

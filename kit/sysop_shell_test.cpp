@@ -60,9 +60,6 @@ class SysopShellTest : public fakes::KitTest {
     KitTest::SetUp();
     screen.SetWindow(1, 1, 80, 24);
     plat::Dev().display = &frames;
-    plat::TimeOfDay now = clock.Now();
-    Session.StartTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                         static_cast<uint16_t>(now.second), 0};
     shellLog = &log;
     shellLine = nullptr;
     sentWhenShellRan.clear();
