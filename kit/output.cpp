@@ -3,15 +3,13 @@
 #include <array>
 #include <string>
 
+#include "kit/ansi_local.h"
 #include "kit/caller_tunes.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/devices.h"
-
-void AnsiLocalWrite(std::string_view bytes);
-void AnsiLocalWriteBeside(std::string_view bytes);
 
 namespace {
 
