@@ -31,9 +31,32 @@ void ReportOnScreen(const std::string& line) {
 
 int Body() { return DoorMain(argCount, args); }
 
+const char kHelp[] =
+    "Usage: lumadex NODE [OPTIONS] [CONFIG]  a caller's session on node NODE (0 to 9),\n"
+    "                                        the caller from the drop file BBSTYPE names\n"
+    "       lumadex /L [CONFIG]              a local session on this terminal\n"
+    "       lumadex /S [CONFIG]              a local session as the sysop\n"
+    "       lumadex /?                       the kit's command line options, on the door's screen\n"
+    "       lumadex --spy NODE|SOCKET        the sysop's console of a headless door\n"
+    "       lumadex --help | --version\n"
+    "The door runs in its node folder and reads Lanthorn.Ctl (the kit) and\n"
+    "Lumadex.ctl (the door) there. See lumadex(1), lanthorn.ctl(5), lumadex.ctl(5).\n";
+
+// --help and --version answer on standard output and start nothing.
+bool Answered(const std::string& option, int& code) {
+  const char* text = nullptr;
+  if (option == "--help") text = kHelp;
+  else if (option == "--version") text = "lumadex (Lumadex) " LUMA_VERSION "\n";
+  else return false;
+  std::fputs(text, stdout);
+  code = std::fflush(stdout) == 0 ? 0 : 1;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int code = 0; argc >= 2 && Answered(argv[1], code)) return code;
   if (argc >= 2 && std::string(argv[1]) == "--spy") {
     if (argc != 3) {
       std::fprintf(stderr, "usage: lumadex --spy NODE | lumadex --spy SOCKET\n");
