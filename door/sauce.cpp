@@ -12,9 +12,10 @@ bool ReadAt(std::FILE* f, int64_t offset, char* out, size_t n) {
   return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
 }
 
-// The picture ends at the first Ctrl-Z of the run of Ctrl-Z and NUL bytes
-// that closes it (end-of-file marks and padding); a Ctrl-Z with art after
-// it is art.
+// The picture ends at the first Ctrl-Z of the run of Ctrl-Z, NUL, CR and
+// LF bytes that closes it (end-of-file marks, padding, and the line end an
+// editor put after the mark: DOS stopped reading at the Ctrl-Z). Line ends
+// before that Ctrl-Z, and a Ctrl-Z with art after it, are art.
 int64_t BeforeEndMarks(std::FILE* f, int64_t bytes) {
   char chunk[4096];
   int64_t end = bytes;
@@ -23,7 +24,7 @@ int64_t BeforeEndMarks(std::FILE* f, int64_t bytes) {
     if (!ReadAt(f, pos - n, chunk, static_cast<size_t>(n))) return end;
     for (int64_t i = n - 1; i >= 0; --i) {
       if (chunk[i] == 0x1A) end = pos - n + i;
-      else if (chunk[i] != 0) return end;
+      else if (chunk[i] != 0 && chunk[i] != '\r' && chunk[i] != '\n') return end;
     }
     pos -= n;
   }

@@ -47,6 +47,14 @@ TEST(Sauce, OnlyThePictureIsShown) {
       {"NUL padding alone is art", art + std::string(4, '\0'), art.size() + 4},
       {"a Ctrl-Z with art after it is art", "A\x1a" + art + "\x1a", art.size() + 2},
       {"all end marks", std::string("\x1a\0\x1a"), 0},
+      // DOS stopped reading at the Ctrl-Z: a line end an editor added
+      // after it is no part of the picture, but one before it is.
+      {"Ctrl-Z and a line end", art + "\x1a\r\n", art.size()},
+      {"Ctrl-Z, line end, Ctrl-Z, NUL", art + "\x1a\r\n\x1a" + std::string(1, '\0'), art.size()},
+      {"Ctrl-Z, line end and a record", art + "\x1a\n" + Record(0), art.size()},
+      {"a bare CR after the Ctrl-Z", art + "\x1a\r", art.size()},
+      {"line ends without a Ctrl-Z are art", art + "\r\n\r\n", art.size() + 4},
+      {"a line end with art after it stays", art + "\x1a\r\nX", art.size() + 4},
   };
   for (const auto& c : cases) EXPECT_EQ(Bytes(c.file), static_cast<int64_t>(c.picture)) << c.what;
 }
