@@ -504,6 +504,16 @@ void AnsiSetAttribute(uint16_t n) {
   Show(attrs);
 }
 
+void AnsiFollowSgr(std::string_view seq) {
+  LocalCopyCatchUp();
+  size_t pos = 2;
+  for (;;) {
+    Apply(attrs, ReadNumber(seq, pos));
+    if (pos >= seq.size() || seq[pos] != ';') break;
+    ++pos;
+  }
+}
+
 void AnsiReset() {
   LocalCopyCatchUp();
   parser.Reset();

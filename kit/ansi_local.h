@@ -29,6 +29,13 @@ void AnsiDispatch(std::string_view seq);
 // set from the interpreter's colours.
 void AnsiSetAttribute(uint16_t n);
 
+// The door's own colour sequence to the caller (DoorSetColor,
+// DoorSetBackground): the interpreter's colours follow it as the caller's
+// terminal does, so that a picture's next SGR builds on the colours the
+// caller has, not on those the last picture left. The console's attribute
+// is the door's business (DoorLocalColor) and stays.
+void AnsiFollowSgr(std::string_view seq);
+
 // Program start: no sequence, colours 15 on 0, no bold or blink, saved
 // cursor 0,0; MusicReset. (Music mute is Session.Quiet, whose default is
 // off.)

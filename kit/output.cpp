@@ -97,10 +97,12 @@ void DoorSetColor(int color) {
   int r = Session.ForegroundRemap[static_cast<unsigned>(color) & 15];
   DoorLocalColor(r);
   Session.CurrentForeground = static_cast<int16_t>(r);
-  if (Session.LocalMode) return;
   int code = kAnsiForegroundCodes[r];
-  if (code < 100) DoorWriteRemote("\x1b[0;" + IntToText(code) + "m");
-  else DoorWriteRemote("\x1b[1;" + IntToText(code - 100) + "m");
+  std::string sgr = code < 100 ? "\x1b[0;" + IntToText(code) + "m" : "\x1b[1;" + IntToText(code - 100) + "m";
+  // The local interpreter's colours follow the caller's terminal, in local
+  // mode too (the sysop's screen is the caller's then).
+  AnsiFollowSgr(sgr);
+  if (!Session.LocalMode) DoorWriteRemote(sgr);
 }
 
 void DoorSetBackground(int color) {
@@ -108,7 +110,9 @@ void DoorSetBackground(int color) {
   int r = Session.BackgroundRemap[static_cast<unsigned>(color) & 7];
   DoorLocalBackground(r);
   Session.CurrentBackground = static_cast<int16_t>(r);
-  if (!Session.LocalMode) DoorWriteRemote("\x1b[" + IntToText(kAnsiBackgroundCodes[r]) + "m");
+  std::string sgr = "\x1b[" + IntToText(kAnsiBackgroundCodes[r]) + "m";
+  AnsiFollowSgr(sgr);
+  if (!Session.LocalMode) DoorWriteRemote(sgr);
 }
 
 void DoorGotoXY(int column, int row) {

@@ -118,3 +118,29 @@ TEST_F(OutputTest, NothingIsSentWithoutCarrierButTheLocalSideGoesOn) {
 }
 
 }  // namespace
+
+// After a picture that ends in green the door sets its own colours (ESC [ 0
+// ; 3 7 m and ESC [ 4 0 m to the caller); the next picture's ESC [ 1 ; 4 4 m
+// (bold, blue background, foreground unchanged) is bright white on blue on
+// the caller's terminal, and must be so on the local screen too, in a call
+// and in a local session alike.
+TEST_F(OutputTest, APicturesColoursDoNotLeakIntoTheNextOnTheLocalScreen) {
+  for (bool local : {false, true}) {
+    Session.LocalMode = local;
+    Session.LocalAnsi = true;
+    Session.ColorScreen = true;
+    screen.ClrScr();
+    DoorWrite("\x1b[0;32mgreen");
+    DoorSetBackground(0);
+    DoorSetColor(7);
+    DoorGotoXY(1, 2);
+    DoorWrite("\x1b[1;44mX\x1b[0;1mY");
+    EXPECT_EQ(screen.At(1, 2).attr, 0x1F) << (local ? "local" : "call") << ": bold on blue over grey";
+    EXPECT_EQ(screen.At(2, 2).attr, 0x0F) << (local ? "local" : "call");
+    // A bright door colour leaves the background as it is, as on the caller's.
+    DoorSetBackground(4);
+    DoorSetColor(14);
+    DoorWrite("\x1b[5mZ");
+    EXPECT_EQ(screen.At(3, 2).attr, 0x80 | 0x40 | 14) << (local ? "local" : "call");
+  }
+}
