@@ -297,10 +297,10 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
         // No pause between characters, or the emulated line's pace: they
         // go out in runs, each in one piece to both screens, and the runs
         // grow from one character after every key, so a key still acts at
-        // the next character. While the help line stands the picture goes
-        // one character at a time: the line is erased at the very
-        // character that reaches it.
-        int64_t n = help.Shown() ? 1 : std::min(run, blockSize - i);
+        // the next character. While the help line stands a run ends at the
+        // very character that brings the cursor to its row, where the line
+        // is erased.
+        int64_t n = std::min(run, blockSize - i);
         int64_t now = 0;
         if (pace.Rate() > 0) {
           now = plat::Dev().clock->MonotonicMs();
@@ -309,7 +309,9 @@ uint8_t ShowPicture(std::string_view path, bool slideShow) {
         if (n == 0) {
           PaceWait(pace.MsToSlice(now));
         } else {
-          DoorWriteBlock(std::string_view(reinterpret_cast<const char*>(buffer->Data() + i), n));
+          std::string_view bytes(reinterpret_cast<const char*>(buffer->Data() + i), n);
+          if (help.Shown()) n = static_cast<int64_t>(DoorWriteBlockUntilRow(bytes, LastRow()));
+          else DoorWriteBlock(bytes);
           pace.Sent(n);
           i += static_cast<uint32_t>(n);
           help.After();

@@ -408,6 +408,50 @@ TEST_F(PictureTest, FasterAndSlowerStepTheEmulatedLineRate) {
   }
 }
 
+// While the help line stands the local copy of a run is drawn before the
+// caller is sent it (to find where the cursor reaches the help line's row):
+// a bell or a tune is still sounded only once the caller has every byte up
+// to it, as when the picture went a character at a time.
+TEST_F(PictureTest, SoundsComeOnceTheCallerHasTheBytesBeforeThem) {
+  class Listening : public fakes::RecordingSpeaker {
+   public:
+    using RecordingSpeaker::RecordingSpeaker;
+    void Sound(int hz) override {
+      if (heard.empty() && line != nullptr) heard = line->Sent();
+      RecordingSpeaker::Sound(hz);
+    }
+    fakes::FakeLine* line = nullptr;
+    std::string heard;
+  };
+  const std::string tune = "\x1b[MFT120O4C\x0e";
+  struct {
+    std::string art;
+    std::string before;  // the caller has it when the sound starts
+  } cases[] = {
+      {"tune first " + tune + " after", "tune first " + tune},
+      {std::string(100, 'a') + "\r\n" + tune + "\r\nafter", "\r\n" + tune},
+      {"split \x1b[" + std::string("MFT120O4C\x0e") + "after", "split " + tune},
+      {"bell \a after", "bell \a"},
+  };
+  for (const auto& c : cases) {
+    Listening ears(clock);
+    plat::SetSpeaker(&ears);
+    fakes::FakeLine& l = UseLine();
+    ears.line = &l;
+    std::string heardBell;
+    screen.onBell = [&] { heardBell = l.Sent(); };
+    PictureBaud = 0;
+    keys.Answer("\r");
+    ShowPicture(Put("SOUND.ANS", c.art), false);
+    std::string heard = c.before.find('\a') != std::string::npos ? heardBell : ears.heard;
+    EXPECT_NE(heard.find(c.before), std::string::npos) << c.art;
+    EXPECT_EQ(heard.find("after"), std::string::npos) << c.art;
+    EXPECT_NE(l.Sent().find(c.art), std::string::npos) << c.art;
+    screen.onBell = nullptr;
+    plat::SetSpeaker(&speaker);
+  }
+}
+
 TEST_F(PictureTest, SpeedDelaySleepsTheStepsItOwes) {
   int64_t start = clock.MonotonicMs();
   for (int i = 0; i < 1000; ++i) SpeedDelay(50);  // 1000 x 200 us

@@ -444,7 +444,90 @@ void FollowBeside(std::string_view b) {
 
 void DrawInPlace(std::string_view bytes) { parser.FeedRuns(bytes, console); }
 
+// The local console, watched for the first moment its cursor stands on a
+// given row or below: the parser stops there. Text is drawn in runs while
+// it cannot reach that row: a row goes down only at a line feed or where
+// the text wraps at the window's edge.
+class RowWatch final : public AnsiEvents {
+ public:
+  static constexpr bool kRepeatedSaveIsOne = true;
+  explicit RowWatch(int row) : row_(row) { Check(); }
+
+  bool Stopped() const { return reached_; }
+  size_t TextRunUntil(std::string_view run) {
+    plat::Screen& c = Con();
+    size_t feeds = static_cast<size_t>(std::count(run.begin(), run.end(), '\n'));
+    size_t wraps = (static_cast<size_t>(c.WhereX()) - 1 + run.size()) / static_cast<size_t>(c.WindowWidth());
+    if (static_cast<size_t>(c.WhereY()) + feeds + wraps < static_cast<size_t>(row_)) {
+      console.TextRun(run);
+      return run.size();
+    }
+    for (size_t i = 0; i < run.size();) {
+      c.Write(static_cast<uint8_t>(run[i++]));
+      if (c.WhereY() >= row_) {
+        reached_ = true;
+        return i;
+      }
+    }
+    return run.size();
+  }
+  void Text(uint8_t ch) override {
+    console.Text(ch);
+    Check();
+  }
+  void Control(uint8_t ch) override {
+    console.Control(ch);
+    Check();
+  }
+  void Sequence(std::string_view seq) override {
+    console.Sequence(seq);
+    Check();
+  }
+  void Tune(std::string_view tune) override {
+    console.Tune(tune);
+    Check();
+  }
+  void Abandoned() override { console.Abandoned(); }
+
+ private:
+  void Check() { reached_ = Con().WhereY() >= row_; }
+  int row_;
+  bool reached_ = false;
+};
+
 }  // namespace
+
+size_t AnsiLocalWriteUntilRow(std::string_view bytes, int row) {
+  LocalCopyCatchUp();
+  RowWatch watch(row);
+  return parser.FeedRuns(bytes, watch);
+}
+
+size_t AnsiLocalSilentPrefix(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  LocalCopyCatchUp();
+  switch (parser.CurrentState()) {
+    case AnsiParser::State::kTune: return 0;
+    case AnsiParser::State::kEscape:
+      if (bytes.size() >= 2 && bytes[0] == '[' && StartsTune(bytes[1])) return 0;
+      break;
+    case AnsiParser::State::kCsi:
+      if (parser.CollectedLength() == 2 && StartsTune(bytes[0])) return 0;
+      break;
+    case AnsiParser::State::kText: break;
+  }
+  size_t n = bytes.size();
+  if (const void* bell = std::memchr(bytes.data(), 7, n))
+    n = static_cast<size_t>(static_cast<const char*>(bell) - bytes.data());
+  // A tune starts at the letter after ESC "["; what comes before it is silent.
+  const char* end = bytes.data() + n;
+  for (const char* p = bytes.data(); end - p > 2; ++p) {
+    p = static_cast<const char*>(std::memchr(p, 27, static_cast<size_t>(end - p)));
+    if (p == nullptr || end - p <= 2) break;
+    if (p[1] == '[' && StartsTune(p[2])) return static_cast<size_t>(p + 2 - bytes.data());
+  }
+  return n;
+}
 
 void AnsiLocalChar(uint8_t ch) {
   LocalCopyCatchUp();

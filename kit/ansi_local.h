@@ -3,6 +3,7 @@
 // (plat::Dev().screen, positions relative to its window) and plays ANSI
 // music. Everything here acts on the local side only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,16 @@ void AnsiLocalWrite(std::string_view bytes);
 // Either way the model, the colours and AnsiInSequence read as if it had
 // been drawn here.
 void AnsiLocalWriteBeside(std::string_view bytes);
+
+// AnsiLocalWrite of the bytes up to the first one after which the cursor
+// stands on the window's row `row` or below, outside any sequence: how many
+// were drawn (all of them when that never happens). Drawn here, for bytes
+// that hold no sound (see AnsiLocalSilentPrefix).
+size_t AnsiLocalWriteUntilRow(std::string_view bytes, int row);
+// How many of the bytes, from the first, sound nothing where the parser
+// stands: no bell, no tune started or going on. Those may be drawn before
+// the caller has them; a sound is made when the caller has its bytes.
+size_t AnsiLocalSilentPrefix(std::string_view bytes);
 
 // Executes one control sequence: ESC "[" parameters and the final byte as
 // its last. The ones a PC screen knows are carried out (cursor moves and

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -79,8 +80,13 @@ class AnsiParser {
   // dispatch (the local console's interpreter takes every byte of output).
   // A receiver with `static constexpr bool kRepeatedSaveIsOne = true` is
   // told of ESC "[" "s" once for a run of them in a row.
+  // A receiver may also watch for a moment to stop at: with
+  // `size_t TextRunUntil(std::string_view)` (the characters of a run it
+  // took, fewer when it wants to stop after the last of them) and
+  // `bool Stopped()`, FeedRuns returns after the first byte that leaves the
+  // parser outside any sequence with Stopped() true. Returns the bytes fed.
   template <class Events>
-  void FeedRuns(std::string_view bytes, Events& out);
+  size_t FeedRuns(std::string_view bytes, Events& out);
   // True while characters are collected instead of shown.
   bool InSequence() const { return state_ != State::kText; }
   State CurrentState() const { return state_; }
@@ -145,17 +151,33 @@ inline const char* SavesEnd(const char* p, const char* end) {
 }  // namespace ansi_scan
 
 template <class Events>
-void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
+size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
   constexpr char kEsc = 27;
+  constexpr bool kStops = requires(Events& e, std::string_view v) {
+    { e.TextRunUntil(v) } -> std::convertible_to<size_t>;
+    { e.Stopped() } -> std::convertible_to<bool>;
+  };
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
   const char* p = bytes.data();
   const char* end = p + bytes.size();
+  auto Fed = [&] { return static_cast<size_t>(p - bytes.data()); };
   while (p < end) {
     if (state_ == State::kText) {
       const char* run = p;
       while (p < end && *p != kEsc && *p != 12 && *p != 9) ++p;
-      if (p > run) out.TextRun(std::string_view(run, static_cast<size_t>(p - run)));
-      if (p == end) return;
+      if (p > run) {
+        std::string_view text(run, static_cast<size_t>(p - run));
+        if constexpr (kStops) {
+          size_t took = out.TextRunUntil(text);
+          if (took < text.size() || out.Stopped()) {
+            p = run + took;
+            return Fed();
+          }
+        } else {
+          out.TextRun(text);
+        }
+      }
+      if (p == end) return Fed();
       if (*p == kEsc && p + 1 < end && p[1] == '[') {
         // A whole sequence in the bytes at hand is reported where it
         // stands, as the byte-by-byte path would have collected it: its
@@ -164,6 +186,12 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         if (q < end && IsFinal(static_cast<uint8_t>(*q)) && static_cast<size_t>(q + 1 - p) < kBound &&
             !(q == p + 2 && IsTuneIntroducer(static_cast<uint8_t>(*q)))) {
           out.Sequence(std::string_view(p, static_cast<size_t>(q + 1 - p)));
+          if constexpr (kStops) {
+            if (out.Stopped()) {
+              p = q + 1;
+              return Fed();
+            }
+          }
           if constexpr (requires { requires Events::kRepeatedSaveIsOne; }) {
             // Animations pad their timing with runs of ESC "[" "s" (a
             // dozen in a row is common): saving the same cursor again
@@ -191,8 +219,12 @@ void AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
       std::memcpy(collected_.data() + length_, p, n);
       length_ += n;
       p = q;
-      if (p == end) return;
+      if (p == end) return Fed();
     }
     Feed(static_cast<uint8_t>(*p++), static_cast<AnsiEvents&>(out));
+    if constexpr (kStops) {
+      if (state_ == State::kText && out.Stopped()) return Fed();
+    }
   }
+  return Fed();
 }

@@ -1,6 +1,8 @@
 #include "kit/output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "kit/ansi_local.h"
@@ -29,18 +31,21 @@ bool Remote() { return !Session.LocalMode; }
 // Sends text to the caller in one piece and shows it locally; a long run
 // of a picture may be drawn beside the line (the caller need not wait for
 // the local screen).
+void SendToCaller(std::string_view text) {
+  if (!Remote() || !DoorCarrierOk()) return;
+  // MUSICINTRO rewrites the tunes the local interpreter plays.
+  if (Session.LocalAnsi && Session.TuneIntro != MusicIntro::kAsFile) {
+    std::string caller;
+    CallerTunes(text, caller);
+    FossilSendString(caller);
+  } else {
+    FossilSendString(text);
+  }
+}
+
 void WriteBoth(std::string_view text, bool beside = false) {
   if (text.empty()) return;
-  if (Remote() && DoorCarrierOk()) {
-    // MUSICINTRO rewrites the tunes the local interpreter plays.
-    if (Session.LocalAnsi && Session.TuneIntro != MusicIntro::kAsFile) {
-      std::string caller;
-      CallerTunes(text, caller);
-      FossilSendString(caller);
-    } else {
-      FossilSendString(text);
-    }
-  }
+  SendToCaller(text);
   std::string quiet;
   if (Session.Quiet && text.find('\a') != std::string_view::npos) {
     quiet = text;
@@ -56,11 +61,49 @@ void WriteBoth(std::string_view text, bool beside = false) {
   plat::Present();
 }
 
+// Plain console text up to the first character that puts the cursor on
+// the row or below: the characters written.
+size_t LocalWriteUntilRow(std::string_view text, int row) {
+  plat::Screen& c = Local();
+  size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  size_t wraps = (static_cast<size_t>(c.WhereX()) - 1 + text.size()) / static_cast<size_t>(c.WindowWidth());
+  if (static_cast<size_t>(c.WhereY()) + feeds + wraps < static_cast<size_t>(row)) {
+    c.Write(text);
+    return text.size();
+  }
+  for (size_t i = 0; i < text.size();) {
+    c.Write(static_cast<uint8_t>(text[i++]));
+    if (c.WhereY() >= row) return i;
+  }
+  return text.size();
+}
+
 }  // namespace
 
 void DoorWrite(std::string_view text) { WriteBoth(Cut(text)); }
 
 void DoorWriteBlock(std::string_view text) { WriteBoth(text, true); }
+
+size_t DoorWriteBlockUntilRow(std::string_view text, int row) {
+  if (text.empty()) return 0;
+  // A sound is made once the caller has the bytes before it, as ever: such
+  // bytes go one at a time, the caller's copy first.
+  size_t silent = text.size();
+  if (const void* bell = std::memchr(text.data(), 7, text.size()))
+    silent = static_cast<size_t>(static_cast<const char*>(bell) - text.data());
+  if (Session.LocalAnsi) silent = AnsiLocalSilentPrefix(text.substr(0, silent));
+  if (silent == 0) {
+    WriteBoth(text.substr(0, 1));
+    return 1;
+  }
+  // The local copy is drawn first, to learn where the cursor reaches the
+  // row; the caller then gets exactly the bytes drawn.
+  text = text.substr(0, silent);
+  size_t n = Session.LocalAnsi ? AnsiLocalWriteUntilRow(text, row) : LocalWriteUntilRow(text, row);
+  SendToCaller(text.substr(0, n));
+  plat::Present();
+  return n;
+}
 
 void DoorWriteLn(std::string_view text) {
   std::string line(Cut(text));

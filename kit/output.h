@@ -2,6 +2,7 @@
 // line) and the sysop's local screen (through the local ANSI interpreter
 // when LocalAnsi is set).
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 void DoorWrite(std::string_view text);
@@ -9,6 +10,12 @@ void DoorWriteLn(std::string_view text);
 // Text of any length to both screens in one piece (a picture's bytes):
 // DoorWrite without the bound of a line.
 void DoorWriteBlock(std::string_view text);
+// DoorWriteBlock of the text's first characters, up to the first one after
+// which the local cursor stands on the window's row `row` or below, outside
+// any escape sequence: how many were written (all when none does; at least
+// one). The caller gets the same bytes as from DoorWriteBlock, one character
+// at a time or all at once.
+size_t DoorWriteBlockUntilRow(std::string_view text, int row);
 void DoorWriteRemote(std::string_view text);
 void DoorClearScreen();
 void DoorClearEol();
