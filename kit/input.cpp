@@ -44,10 +44,10 @@ int SysopKey(int scan) {
       DoorChat();
       return 0;
     case 72:  // cursor up
-      Session.TimeCredit = static_cast<int16_t>(Session.TimeCredit + 2);
+      DoorAddTimeCredit(2);
       return 0;
     case 80:  // cursor down
-      Session.TimeCredit = static_cast<int16_t>(Session.TimeCredit - 2);
+      DoorAddTimeCredit(-2);
       return 0;
     case 33:  // Alt-F
       Session.FilterOn = !Session.FilterOn;

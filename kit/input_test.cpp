@@ -7,6 +7,7 @@
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/time_limit.h"
 #include "platform/exit_chain.h"
 #include "platform/line_signals.h"
 #include "tests/fakes/fakes.h"
@@ -91,6 +92,32 @@ TEST_F(InputTest, SysopKeysActAndFunctionKeysArriveAsCharacters) {
   keyboard.Type("k");
   EXPECT_EQ(DoorReadKey(), 'k');
   EXPECT_TRUE(Session.FilterOn);
+}
+
+// However long the sysop (or a spy) holds Up or Down, the credit stops at
+// its bound: it never wraps round to a negative time that throws the caller
+// out, nor to a positive one that gives back everything Down took.
+TEST_F(InputTest, HeldUpOrDownStopsAtTheBound) {
+  Session.TimeLeft = 10;
+  Session.TimeLimitOn = true;
+  for (int scan : {72, 80}) {
+    SCOPED_TRACE(scan);
+    Session.TimeCredit = 0;
+    for (int i = 0; i < 16400; ++i) keyboard.Extended(scan);
+    keyboard.Type("x");
+    EXPECT_EQ(DoorReadKey(), 'x');
+    if (scan == 72) {
+      EXPECT_EQ(Session.TimeCredit, 32757);
+      EXPECT_EQ(DoorMinutesLeft(), 32767);
+      // The next time check lets the caller go on.
+      clock.Advance(1000);
+      line->Feed("y");
+      EXPECT_EQ(DoorReadKey(), 'y');
+    } else {
+      EXPECT_EQ(Session.TimeCredit, -32768);
+      EXPECT_LT(DoorMinutesLeft(), 0);
+    }
+  }
 }
 
 TEST_F(InputTest, StackedCommands) {

@@ -1,5 +1,8 @@
 #include "kit/time_limit.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -91,3 +94,18 @@ void DoorTimeCheck() { OncePerSecond(true); }
 void DoorSendingTimeCheck() { OncePerSecond(false); }
 
 void DoorResetIdle() { Session.IdleCountdown = Session.IdleTime; }
+
+void DoorAddTimeCredit(int minutes) {
+  int32_t credit = Session.TimeCredit;
+  int32_t wanted = credit + minutes;
+  // Bounded by the credit's own field and by the caller's whole minutes.
+  int32_t highest = std::min<int32_t>(INT16_MAX, INT16_MAX - Session.TimeLeft);
+  int32_t lowest = std::max<int32_t>(INT16_MIN, INT16_MIN - Session.TimeLeft);
+  if (wanted > highest) wanted = highest;
+  if (wanted < lowest) wanted = lowest;
+  // A press never moves the credit the other way (a credit already past a
+  // bound, from a TimeLeft that changed, stays where it is).
+  if (minutes > 0 && wanted < credit) wanted = credit;
+  if (minutes < 0 && wanted > credit) wanted = credit;
+  Session.TimeCredit = static_cast<int16_t>(wanted);
+}

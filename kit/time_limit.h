@@ -33,3 +33,10 @@ void DoorSendingTimeCheck();
 
 // IdleCountdown = IdleTime.
 void DoorResetIdle();
+
+// The sysop's Up and Down: minutes more (or, negative, fewer) for the
+// caller. The caller's minutes (TimeLeft + TimeCredit) stay within the
+// signed 16 bits that DoorMinutesLeft answers in: a change that would pass
+// a bound stops at it, so no number of presses wraps the credit round to
+// the other side.
+void DoorAddTimeCredit(int minutes);

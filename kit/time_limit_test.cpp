@@ -85,6 +85,30 @@ TEST_F(TimeLimitTest, MinutesLeftCountsOnlyCompleteMinutes) {
   EXPECT_EQ(DoorMinutesLeft(), 32767);
 }
 
+TEST_F(TimeLimitTest, SysopsCreditStopsAtItsBoundsAndNeverWraps) {
+  // With TimeLeft 10 the caller's minutes reach 32767 at a credit of 32757.
+  struct Case {
+    int timeLeft, credit, minutes, want;
+  } cases[] = {
+      {10, 0, 2, 2},           {10, 32755, 2, 32757},   {10, 32756, 2, 32757},
+      {10, 32757, 2, 32757},   {10, 32757, -2, 32755},  {0, 32765, 2, 32767},
+      {0, 32766, 2, 32767},    {0, 32767, 2, 32767},    {10, -32766, -2, -32768},
+      {10, -32767, -2, -32768}, {10, -32768, -2, -32768}, {10, -32768, 2, -32766},
+      // A negative allowance (a drop file's) moves the lower bound up.
+      {-100, -32666, -2, -32668}, {-100, -32667, -2, -32668}, {-100, -32668, -2, -32668},
+      // A credit already past the bound is not lowered by one more Up.
+      {100, 32767, 2, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "TimeLeft " << c.timeLeft << ", credit " << c.credit << ", "
+                                      << c.minutes);
+    Session.TimeLeft = static_cast<int16_t>(c.timeLeft);
+    Session.TimeCredit = static_cast<int16_t>(c.credit);
+    DoorAddTimeCredit(c.minutes);
+    EXPECT_EQ(Session.TimeCredit, c.want);
+  }
+}
+
 TEST_F(TimeLimitTest, IdleCountdownWarnsAtAThirdAndTimesOutAtZero) {
   static std::vector<int> timeouts;
   Hooks.OnIdleTimeout = [] { timeouts.push_back(Session.IdleCountdown); };
