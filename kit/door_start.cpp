@@ -135,6 +135,9 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
     plat::ClaimLocalConsole();
     s.NodeNumber = 0;
     DoorSetDefaults();
+    // The sysop started this session at this terminal: the shell is the
+    // sysop's own unless Lanthorn.Ctl says SYSOPSHELL OFF.
+    s.SysopShellOn = true;
     DoorReadKitConfig(kitConfigName);
     LocalWindow();
     s.LocalMode = true;

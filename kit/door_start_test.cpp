@@ -186,6 +186,38 @@ TEST_F(DoorStartTest, IceColoursAreOnUnlessTheConfigurationTurnsThemOff) {
   EXPECT_NE(Screen().find("\nInvalid Parameter, ICECOLORS maybe\n"), std::string::npos) << Screen();
 }
 
+// Alt-D's shell is the sysop's only where the sysop says so: a session a
+// BBS started has it off unless Lanthorn.Ctl turns it on, one the sysop
+// started locally has it on unless Lanthorn.Ctl turns it off.
+TEST_F(DoorStartTest, SysopShellIsOffUnlessTurnedOnOrLocal) {
+  const std::vector<std::string> bbs = {"1", "-B0", "-NAda_Lovelace"};  // LINE-A, local by its rate
+  struct {
+    std::vector<std::string> args;
+    const char* config;
+    bool on;
+  } cases[] = {
+      {bbs, "", false},
+      {bbs, "SYSOPSHELL ON\n", true},
+      {bbs, "sysopshell on\n", true},
+      {bbs, "SYSOPSHELL ON\nSYSOPSHELL OFF\n", false},
+      {{"/L"}, "", true},
+      {{"/S"}, "", true},
+      {{"/L"}, "SYSOPSHELL OFF\n", false},
+      {{"/S"}, "SYSOPSHELL Off\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.args[0] << " with \"" << c.config << "\"");
+    WriteFile("Lanthorn.Ctl", std::string("BBSTYPE LINE-A\n") + c.config);
+    if (c.args[0] == "/L") keyboard.Type("ada\r");  // the name it asks for
+    EXPECT_EQ(Start(c.args), -1) << Screen();
+    EXPECT_EQ(Session.SysopShellOn, c.on);
+    screen.ClrScr();
+  }
+  WriteFile("Lanthorn.Ctl", "SYSOPSHELL yes\n");
+  EXPECT_EQ(Start({"/L"}), 0);
+  EXPECT_NE(Screen().find("\nInvalid Parameter, SYSOPSHELL yes\n"), std::string::npos) << Screen();
+}
+
 TEST_F(DoorStartTest, MusicIntroducer) {
   struct {
     const char* value;

@@ -35,10 +35,7 @@ int SysopKey(int scan) {
   DoorLogSysopKey(scan);
   switch (scan) {
     case 32:  // Alt-D
-      DoorWriteLn("");
-      DoorWriteLn("Sysop dropping to Dos, please stand-by....");
-      DoorSysopShell();
-      Session.IdleCountdown = Session.IdleTime;
+      DoorSysopShellKey();
       return 0;
     case 46:  // Alt-C
       DoorChat();

@@ -91,6 +91,11 @@ void ApplyLine(const std::string& line) {
     if (v == "ON") s.IceColors = true;
     else if (v == "OFF") s.IceColors = false;
     else DoorConfigError(line);
+  } else if (key == "SYSOPSHELL") {
+    std::string v = UpperText(value);
+    if (v == "ON") s.SysopShellOn = true;
+    else if (v == "OFF") s.SysopShellOn = false;
+    else DoorConfigError(line);
   } else if (key == "CHATUSERCOLOR") s.ChatUserColor = Number16(value);
   else if (key == "CHATSYSOPCOLOR") s.ChatSysopColor = Number16(value);
   else if (key == "MAXTIME") s.MaxTime = Number16(value);

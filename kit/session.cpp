@@ -63,6 +63,7 @@ void DoorSetDefaults() {
   s.Lines43 = false;
   s.Restore25OnExit = false;
   s.SwapFileName.clear();
+  s.SysopShellOn = false;
   s.IceColors = true;
 }
 

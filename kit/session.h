@@ -88,6 +88,10 @@ struct DoorSession {
   std::array<uint8_t, 8> BackgroundRemap{};
   bool StatusLineOn = false;
   bool StatusRedraw = false;
+  // A word for the sysop shown on the status line until StatusNoticeUntilMs
+  // (the clock's MonotonicMs); empty: none.
+  std::string StatusNotice;
+  int64_t StatusNoticeUntilMs = 0;
   bool FilterAllowed = false;
   bool FilterOn = false, FilterShown = false;
   bool Lines43 = false;
@@ -109,6 +113,9 @@ struct DoorSession {
   bool CarrierLost = false;
   bool FossilActive = false;
   std::string SwapFileName;
+  // SYSOPSHELL: Alt-D may start the sysop's shell. Off unless the sysop
+  // turns it on; a local session (/L, /S) starts with it on.
+  bool SysopShellOn = false;
 
   // Line settings of the Linux kit: where the caller's line is (COMDEVICE)
   // and the caller's character set (CHARSET).

@@ -90,7 +90,15 @@ void DoorUpdateStatusLine() {
   DoorLocalBackground(Session.StatusBackground);
 
   StatusCells cells(screen, row);
-  if (Session.StatusRedraw) DrawWholeLine(cells);
+  std::string& notice = Session.StatusNotice;
+  if (!notice.empty() && plat::Dev().clock->MonotonicMs() >= Session.StatusNoticeUntilMs) {
+    notice.clear();
+    Session.StatusRedraw = true;
+  }
+  if (Session.StatusRedraw) {
+    DrawWholeLine(cells);
+    if (!notice.empty()) cells.Put(1, notice);
+  }
   if (Session.FilterAllowed) DrawFilter(cells);
   DrawClock(cells);
 
@@ -105,4 +113,13 @@ void DoorUpdateStatusLine() {
 void DoorRedrawStatusLine() {
   Session.StatusRedraw = true;
   DoorUpdateStatusLine();
+}
+
+void DoorStatusNotice(std::string_view text) {
+  // Up to the filter mark, which stays.
+  std::string& notice = Session.StatusNotice;
+  notice = std::string(text.substr(0, kFilterColumn - 2));
+  notice.resize(kFilterColumn - 2, ' ');
+  Session.StatusNoticeUntilMs = plat::Dev().clock->MonotonicMs() + kNoticeSeconds * 1000;
+  if (Session.StatusLineOn) DoorRedrawStatusLine();
 }

@@ -16,6 +16,8 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
+#include "kit/status_line.h"
+#include "kit/time_limit.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"
 
@@ -63,6 +65,8 @@ class SysopShellTest : public fakes::KitTest {
     shellLog = &log;
     shellLine = nullptr;
     sentWhenShellRan.clear();
+    // The sysop has turned the shell on (SYSOPSHELL ON).
+    Session.SysopShellOn = true;
   }
   void TearDown() override {
     shellLog = nullptr;
@@ -137,6 +141,38 @@ TEST_F(SysopShellTest, MissingCommandInterpreterLeavesTheSessionRunning) {
   keyboard.Extended(32);
   EXPECT_EQ(DoorReadKey(), 'y');
   EXPECT_EQ(log.back(), "line resumed");
+}
+
+// With the shell off (the default where a BBS started the door) Alt-D is
+// taken and does nothing else: no shell, the line and the display stay, the
+// caller hears nothing; the sysop reads why on the status line for a few
+// seconds, and the next key of either side is the prompt's.
+TEST_F(SysopShellTest, AltDStartsNothingWhileTheShellIsOff) {
+  fakes::TimedLine& l = UseTimedLine();
+  Hooks.OnSysopShell = RecordingShell;
+  Session.SysopShellOn = false;
+  Session.UserFirstName = "ADA";
+  Session.UserLastName = "LOVELACE";
+  keyboard.Extended(32);
+  keyboard.Type("x");
+
+  EXPECT_EQ(DoorReadKey(), 'x');
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_EQ(l.Sent(), "");
+  EXPECT_TRUE(Row(25).starts_with("Alt-D: no shell (SYSOPSHELL ON in Lanthorn.Ctl allows it)")) << Row(25);
+
+  // A second later the notice is still up; after its seconds the status
+  // line is the caller's name again.
+  clock.Advance(1000);
+  DoorTimeCheck();
+  EXPECT_NE(Row(25).find("SYSOPSHELL"), std::string::npos);
+  clock.Advance(kNoticeSeconds * 1000);
+  DoorTimeCheck();
+  EXPECT_EQ(Row(25).find("SYSOPSHELL"), std::string::npos) << Row(25);
+  EXPECT_TRUE(Row(25).starts_with("ADA LOVELACE ")) << Row(25);
+  l.At(clock.MonotonicMs(), "y");
+  EXPECT_EQ(DoorReadKey(), 'y');
+  EXPECT_EQ(log, std::vector<std::string>{});
 }
 
 }  // namespace

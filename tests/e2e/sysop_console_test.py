@@ -22,6 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
 from caller_stream import read_pty_until  # noqa: E402
+from door32_socket_test import TelnetClient, inherited_socket  # noqa: E402
 
 MENU = b"[Q]uit Lumadex ? "
 # Only the sysop's screen shows these: the start-up summary, the status line,
@@ -70,7 +71,7 @@ class PtyCaller:
     """The host's side of the door's pseudo-terminal: what the caller reads
     and types."""
 
-    def __init__(self, node, extra_env=None, stderr=None):
+    def __init__(self, node, extra_env=None, stderr=None, pass_fds=()):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = dict(os.environ, TERM="xterm-256color", COMSPEC=node.comspec, **(extra_env or {}))
@@ -82,7 +83,7 @@ class PtyCaller:
 
         self.door = subprocess.Popen([binary("lumadex"), "1"], cwd=node.dir, stdin=slave, stdout=slave,
                                      stderr=slave if stderr is None else stderr, preexec_fn=own_terminal,
-                                     env=env)
+                                     env=env, pass_fds=pass_fds)
         os.close(slave)
         self.seen = b""
 
@@ -164,28 +165,78 @@ class CallerOnThePseudoTerminal(unittest.TestCase):
                 self.assert_no_local_screen()
 
 
+class HostsTerminalBesideTheCallersSocket(unittest.TestCase):
+    """A BBS that hands the door the caller's socket (DOOR32.SYS comm type 2
+    with its handle) and runs it on a pseudo-terminal of its own: the door
+    takes that terminal for its console, so what reaches it acts as the
+    sysop's keys. The shell is not among them unless SYSOPSHELL ON."""
+
+    def run_door(self, settings, keys):
+        node = Node("BBSTYPE DOOR32\n" + settings, "door32.sys", "")
+        self.addCleanup(node.close)
+        caller, bbs_side = inherited_socket(node.dir, "Ada Lovelace", "ada")
+        self.addCleanup(caller.close)
+        self.addCleanup(bbs_side.close)
+        host = PtyCaller(node, pass_fds=[bbs_side.fileno()])
+        self.addCleanup(host.close)
+        client = TelnetClient(caller)
+        client.wait_for(MENU, 15)
+        host.read_until(b"Lumadex - Node")  # the door draws its console on the host's terminal
+        host.send(keys)
+        # Time for a shell to start and end, or for the key to be dropped.
+        end = time.time() + 2
+        while time.time() < end:
+            host.pump(0.1)
+            client.pump(0.05)
+        caller.sendall(b"q\r")
+        client.wait_for(b"Bye now")
+        self.assertEqual(host.wait(), 0)
+        return node, bytes(client.text)
+
+    def test_alt_d_from_the_hosts_terminal_starts_no_shell(self):
+        # Alt-D as terminals send it: ESC d, and ESC D with shift.
+        for keys in (b"\x1bd", b"\x1bD"):
+            with self.subTest(keys=keys):
+                node, seen = self.run_door("", keys)
+                self.assertFalse(os.path.exists(node.mark), "a shell ran for whatever typed on the host's terminal")
+                self.assertNotIn(b"Sysop dropping to Dos", seen)
+
+    def test_sysop_shell_on_gives_the_shell_there(self):
+        node, seen = self.run_door("SYSOPSHELL ON\n", b"\x1bd")
+        self.assertTrue(os.path.exists(node.mark), "the sysop's shell never ran")
+        self.assertIn(b"Sysop dropping to Dos, please stand-by....", seen)
+
+
 class SysopAtALocalTerminal(unittest.TestCase):
     """The door in tmux (the sysop's terminal), the caller on a serial port."""
 
     def setUp(self):
+        self.master = None
+        self.node = None
+        self.sysop = None
+        self.seen = b""
+
+    def start(self, settings="SYSOPSHELL ON\n"):
         self.master, slave = os.openpty()
         port = os.ttyname(slave)
         os.close(slave)
-        self.node = Node("BBSTYPE WC3.0\nCOMDEVICE %s\n" % port, "DOOR.SYS", door_sys("COM1:"))
+        self.node = Node("BBSTYPE WC3.0\nCOMDEVICE %s\n" % port + settings, "DOOR.SYS", door_sys("COM1:"))
         self.sysop = Terminal(binary("lumadex") + " 1", self.node.dir, env={"COMSPEC": self.node.comspec})
-        self.seen = b""
+        return self.sysop
 
     def tearDown(self):
-        self.sysop.close()
+        if self.sysop is not None:
+            self.sysop.close()
         if self.master is not None:
             os.close(self.master)
-        self.node.close()
+        if self.node is not None:
+            self.node.close()
 
     def caller_reads(self, needle, seconds=15):
         self.seen = read_pty_until(self.master, self.seen, needle, seconds)
 
     def test_every_sysop_key(self):
-        t = self.sysop
+        t = self.start()
         self.caller_reads(MENU)
         t.wait_for("F-OFF")
         # Alt-H and Alt-I: the sysop's screens, the caller told to wait.
@@ -224,10 +275,28 @@ class SysopAtALocalTerminal(unittest.TestCase):
         self.caller_reads(b"Bye now")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_alt_d_without_sysop_shell_says_why_and_runs_nothing(self):
+        t = self.start(settings="")
+        self.caller_reads(MENU)
+        t.wait_for("F-OFF")
+        t.send("M-d")
+        t.wait_for("Alt-D: no shell (SYSOPSHELL ON in Lanthorn.Ctl allows it)")
+        # The notice goes after a few seconds; the caller's name is back.
+        end = time.time() + 15
+        while "SYSOPSHELL" in t.screen() and time.time() < end:
+            time.sleep(0.1)
+        self.assertNotIn("SYSOPSHELL", t.screen())
+        self.assertIn("ADA LOVELACE", t.screen().splitlines()[-1])
+        self.assertFalse(os.path.exists(self.node.mark), "a shell ran with SYSOPSHELL off")
+        os.write(self.master, b"q\r")
+        self.caller_reads(b"Bye now")
+        self.assertNotIn(b"Sysop dropping to Dos", self.seen)
+        self.assertEqual(t.exit_code(), 0)
+
     def hang_up_during(self, key, shown):
         """The caller hangs up while a sysop's screen waits for the sysop's
         key: the door ends then, with no key pressed."""
-        t = self.sysop
+        t = self.start()
         self.caller_reads(MENU)
         t.wait_for("F-OFF")
         t.send(key)
