@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/drop_door32.h"
+#include "kit/drop_door_sys.h"
+#include "kit/drop_test_fixture.h"
 #include "kit/input.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"
@@ -149,6 +152,81 @@ TEST_F(SessionLogTest, ALogThatCannotBeOpenedIsToldLocallyAndNothingIsWritten) {
   EXPECT_NE(screen.RowText(1).find("Cannot open the log file"), std::string::npos) << screen.RowText(1);
   DoorLogSessionStart();
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+// A log refused for what stands at its name says why on the sysop's screen.
+TEST_F(SessionLogTest, ARefusedLogSaysWhyOnTheSysopsScreen) {
+  fs::create_symlink(dir_ + "/elsewhere", dir_ + "/node3.log");
+  DoorLogOpen(dir_ + "/node#.log");
+  EXPECT_FALSE(DoorLogActive());
+  std::string shown;
+  for (int y = 1; y <= 4; ++y) shown += screen.RowText(y);
+  EXPECT_NE(shown.find("Cannot open the log file " + dir_ + "/node#.log (" + dir_ +
+                       "/node3.log): it is a symbolic link"),
+            std::string::npos)
+      << shown;
+  DoorLogSessionStart();
+  EXPECT_FALSE(fs::exists(dir_ + "/elsewhere"));
+}
+
+// A caller's name from the drop file reaches the log as text a sysop's
+// terminal shows, never as the sequences it holds (a window title set, the
+// screen cleared, a bell), from DOOR.SYS and DOOR32.SYS alike.
+class HostileNameLogTest : public droptest::DropTest {
+ protected:
+  void TearDown() override {
+    DoorLogClose();
+    DropTest::TearDown();
+  }
+  std::string Logged() {
+    std::ifstream in(dir_ / "node.log", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(HostileNameLogTest, ControlBytesInTheCallersNameAreLoggedEscaped) {
+  struct Case {
+    std::string name;  // as the drop file holds it
+    std::string logged;
+  } cases[] = {
+      {"Ada\x1B]2;owned\x07\x1B[2J Lovelace", "Ada\\x1B]2;owned\\x07\\x1B[2J Lovelace"},
+      {std::string("Ada\0\x1B" "c Lovelace", 15), "Ada\\x00\\x1B" "c Lovelace"},
+      {"Ada\x9B" "31m \x7FLovelace\x08\x08", "Ada\\x9B31m \\x7FLovelace\\x08\\x08"},
+  };
+  struct Drop {
+    const char* file;
+    void (*reader)();
+    std::string (*text)(const std::string& name);
+  } drops[] = {
+      {"door.sys", DoorReadDoorSys,
+       [](const std::string& name) {
+         return droptest::DosLines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "London",
+                                    "555", "555", "SECRET", "100", "5", "01/01/90", "3600", "60", "GR"});
+       }},
+      {"door32.sys", DoorReadDoor32,
+       [](const std::string& name) {
+         return droptest::DosLines({"0", "0", "38400", "Harbourmaster 3.20", "17", name, name, "90", "60", "1", "1"});
+       }},
+  };
+  for (const Drop& d : drops) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(d.file) + ": " + c.logged);
+      std::filesystem::remove(dir_ / "node.log");
+      Write(d.file, d.text(c.name));
+      ASSERT_EQ(Run(d.reader), -1);
+      DoorLogOpen((dir_ / "node.log").string());
+      ASSERT_TRUE(DoorLogActive());
+      DoorLogSessionStart();
+      DoorLog("caller typed " + c.name);  // every line, not the start alone
+      DoorLogClose();
+      std::string log = Logged();
+      for (unsigned char b : log)
+        ASSERT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F && (b < 0x80 || b >= 0xA0))) << int(b);
+      EXPECT_NE(log.find("session start: caller " + c.logged + ", line "), std::string::npos) << log;
+      EXPECT_NE(log.find(" caller typed " + c.logged + "\n"), std::string::npos) << log;
+      Remove(d.file);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import tempfile
 import sys
 import time
@@ -131,6 +132,72 @@ class SessionLog(unittest.TestCase):
         second = self.events()[len(first):]
         self.assertEqual(second[0].split(",")[0], "session start: caller ADA LOVELACE")
         self.assertEqual(second[2:], ["session end: carrier lost"])
+
+    def headless_session(self, logfile, caller="Ada Lovelace"):
+        """Node 1 as a BBS runs it: headless, its standard error kept in
+        door.out; and a telnet caller at the area menu."""
+        self.bbs = NodeBbs(caller=caller, door_settings="LOGFILE %s\n" % logfile)
+        env = dict(os.environ, LUMADEX_DISPLAY="none", XDG_RUNTIME_DIR=self.runtime)
+        out = open(self.bbs.path("door.out"), "w")
+        door = subprocess.Popen([binary("lumadex"), "1"], cwd=self.bbs.dir, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=out, start_new_session=True)
+        out.close()
+        command = "sh -c 'for i in $(seq 100); do %s && break; sleep 0.1; done'" % self.bbs.telnet()
+        tel = Terminal(command, self.bbs.dir)
+        self.terms.append(tel)
+        tel.past_welcome()
+        tel.wait_for(MENU)
+        return door, tel
+
+    def quit(self, door, tel):
+        tel.type("q")
+        tel.send("Enter")
+        self.assertEqual(door.wait(timeout=20), 0)
+        with open(self.bbs.path("door.out"), encoding="latin-1") as f:
+            return f.read()
+
+    def test_a_log_another_user_planted_is_refused_and_the_sysop_told_why(self):
+        # LOGFILE in a folder that every user may write; another user plants
+        # the node's log there before the door starts.
+        cases = [
+            ("symbolic link to a file of the door's user",
+             lambda at, precious: os.symlink(precious, at), "it is a symbolic link"),
+            ("dangling symbolic link",
+             lambda at, precious: os.symlink(precious + ".new", at), "it is a symbolic link"),
+            ("hard link to a file of the door's user",
+             lambda at, precious: os.link(precious, at), "it has 2 names (a hard link)"),
+        ]
+        for name, plant, reason in cases:
+            with self.subTest(name):
+                shared = tempfile.mkdtemp(prefix="luma-shared-")
+                try:
+                    os.chmod(shared, 0o777)
+                    precious = os.path.join(shared, "precious")
+                    with open(precious, "w") as f:
+                        f.write("the door user's own\n")
+                    at = os.path.join(shared, "node1.log")
+                    plant(at, precious)
+                    door, tel = self.headless_session(os.path.join(shared, "node#.log"))
+                    out = self.quit(door, tel)
+                    self.assertIn("Cannot open the log file %s/node#.log (%s): %s" % (shared, at, reason), out)
+                    with open(precious) as f:
+                        self.assertEqual(f.read(), "the door user's own\n")
+                    self.assertFalse(os.path.exists(precious + ".new"))
+                finally:
+                    shutil.rmtree(shared, ignore_errors=True)
+                    for t in self.terms:
+                        t.close()
+                    self.terms = []
+                    self.bbs.remove()
+                    self.bbs = None
+
+    def test_control_bytes_of_the_callers_name_reach_the_log_escaped(self):
+        door, tel = self.headless_session("node#.log", caller="Ada\x1b]2;owned\x07\x1b[2J\x00 Lovelace")
+        self.quit(door, tel)
+        with open(self.bbs.path("node1.log"), "rb") as f:
+            log = f.read()
+        self.assertIn(b"session start: caller ADA\\x1B]2;OWNED\\x07\\x1B[2J\\x00 LOVELACE, line ", log)
+        self.assertEqual([b for b in log if b < 0x20 and b != 0x0A or 0x7F <= b < 0xA0], [])
 
     def test_no_log_without_the_setting(self):
         self.bbs = NodeBbs()
