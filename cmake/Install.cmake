@@ -12,10 +12,29 @@ if(TARGET lumacmd)
   install(TARGETS lumacmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-install(FILES man/lumadex.1 man/lumalist.1 man/lumacmd.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/lanthorn.ctl.5 man/lumadex.ctl.5
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+# The manual pages and the package's changelog go in compressed, as Debian
+# keeps them (man reads them so): gzip -9n leaves out the name and the time,
+# so the same page always makes the same file.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+function(luma_gzip out source)
+  get_filename_component(name ${source} NAME)
+  set(copy ${CMAKE_BINARY_DIR}/packed/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${copy}
+    COMMAND ${GZIP_PROGRAM} -9nf ${copy}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} VERBATIM)
+  set(${out} ${copy}.gz PARENT_SCOPE)
+endfunction()
+set(luma_packed)
+foreach(page lumadex.1 lumalist.1 lumacmd.1 lanthorn.ctl.5 lumadex.ctl.5)
+  luma_gzip(gz man/${page})
+  string(REGEX REPLACE ".*\\." "man" section ${page})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
+  list(APPEND luma_packed ${gz})
+endforeach()
+luma_gzip(changelog_gz cmake/deb/changelog)
+list(APPEND luma_packed ${changelog_gz})
+add_custom_target(packed_docs ALL DEPENDS ${luma_packed})
 
 # The demo BBS as committed: its settings are the sample configurations.
 # Whatever a session left in it (unpacked files, the batch file, a swap
@@ -25,15 +44,16 @@ install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumadex/demo
         REGEX "/\\$\\$LUMA\\$\\$\\.BAT$" EXCLUDE
         REGEX "\\.SWP$" EXCLUDE)
 install(FILES README.md docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES cmake/deb/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumadex)
 set(CPACK_PACKAGE_VENDOR "Lumadex")
-set(CPACK_PACKAGE_CONTACT "Lumadex sysops <lumadex@localhost>")
+set(CPACK_PACKAGE_CONTACT "Lumadex maintainers <maintainers@lumadex.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door to browse, view and slide-show ANSI and ASCII art")
+# The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "BBS door to browse, view and slide-show ANSI and ASCII art\n\
-Callers of a BBS pick a picture area, page through its file list, view\n\
+    "Callers of a BBS pick a picture area, page through its file list, view\n\
 ANSI and ASCII pictures with their ANSI music, and look inside archives\n\
 of art, unpacked by the sysop's unpackers. The door reads the drop files\n\
 of the common BBS packages and takes its caller on standard input and\n\

@@ -5,8 +5,8 @@ need=()
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
       libbenchmark-dev libvterm-dev libasound2-dev tmux telnet socat unzip zip
       lhasa arj unar ansilove libpng-dev python3 procps)
-# the manual pages and the Debian package (cpack -G DEB)
-pkgs+=(dpkg-dev file groff-base man-db)
+# the manual pages and the Debian package (cpack -G DEB, checked by lintian)
+pkgs+=(dpkg-dev file groff-base man-db lintian)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done

@@ -3,8 +3,9 @@
 pages (clean roff, every keyword the readers know), the installed door
 unpacking an archive with the installed lumacmd and lumalist, and the
 Debian package cpack makes (its dependencies, its contents, the extracted
-door answering /?)."""
+door answering /?, lintian finding nothing to say)."""
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -17,14 +18,25 @@ sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import BUILD, SOURCE, Terminal  # noqa: E402
 
 PROGRAMS = ["lumacmd", "lumadex", "lumalist"]
-PAGES1 = ["lumacmd.1", "lumadex.1", "lumalist.1"]
-PAGES5 = ["lanthorn.ctl.5", "lumadex.ctl.5"]
+# installed compressed, as Debian keeps manual pages
+PAGES1 = ["lumacmd.1.gz", "lumadex.1.gz", "lumalist.1.gz"]
+PAGES5 = ["lanthorn.ctl.5.gz", "lumadex.ctl.5.gz"]
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
 
 
 def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def unpacked_page(gz, folder):
+    """An installed page as groff reads it: gunzipped into folder."""
+    with gzip.open(gz, "rt", encoding="utf-8") as f:
+        text = f.read()
+    path = os.path.join(folder, os.path.basename(gz)[:-len(".gz")])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
 
 
 def install_into(prefix):
@@ -110,7 +122,8 @@ class InstalledLayout(unittest.TestCase):
         self.assertEqual(listing(self.path("share", "man", "man1")), PAGES1)
         self.assertEqual(listing(self.path("share", "man", "man5")), PAGES5)
         self.assertEqual(sorted(listing(self.path("share"))), ["doc", "lumadex", "man"])
-        self.assertEqual(listing(self.path("share", "doc", "lumadex")), ["README.md", "SYSOP.md"])
+        self.assertEqual(listing(self.path("share", "doc", "lumadex")),
+                         ["README.md", "SYSOP.md", "changelog.gz", "copyright"])
         # the demo BBS as committed, with an empty work folder
         demo = self.path("share", "lumadex", "demo")
         for rel in ["Lanthorn.Ctl", "Lumadex.ctl", "WELCOME.ANS", "LUMAHELP",
@@ -130,7 +143,7 @@ class InstalledLayout(unittest.TestCase):
         for folder, pages in (("man1", PAGES1), ("man5", PAGES5)):
             for page in pages:
                 with self.subTest(page=page):
-                    p = self.path("share", "man", folder, page)
+                    p = unpacked_page(self.path("share", "man", folder, page), self.prefix)
                     r = run(["groff", "-man", "-ww", "-z", p])
                     self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "", ""))
                     text = run(["groff", "-man", "-Tutf8", "-P-cbou", p]).stdout
@@ -247,8 +260,9 @@ class DebianPackage(unittest.TestCase):
 
         contents = run(["dpkg-deb", "-c", deb]).stdout
         for name in ["usr/bin/lumadex", "usr/bin/lumalist", "usr/bin/lumacmd",
-                     "usr/share/man/man1/lumadex.1", "usr/share/man/man5/lanthorn.ctl.5",
-                     "usr/share/man/man5/lumadex.ctl.5", "usr/share/doc/lumadex/SYSOP.md",
+                     "usr/share/man/man1/lumadex.1.gz", "usr/share/man/man5/lanthorn.ctl.5.gz",
+                     "usr/share/man/man5/lumadex.ctl.5.gz", "usr/share/doc/lumadex/SYSOP.md",
+                     "usr/share/doc/lumadex/copyright", "usr/share/doc/lumadex/changelog.gz",
                      "usr/share/lumadex/demo/Lumadex.ctl"]:
             self.assertRegex(contents, r"(?m) \./%s$" % re.escape(name))
 
@@ -264,9 +278,21 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("Command Line options", r.stderr)
         self.assertIn("/L - Local mode", r.stderr)
-        page = run(["groff", "-man", "-Tutf8", "-P-cbou",
-                    os.path.join(root, "usr", "share", "man", "man5", "lumadex.ctl.5")]).stdout
-        self.assertIn("ARCHIVEDIR", page)
+        page = unpacked_page(os.path.join(root, "usr", "share", "man", "man5", "lumadex.ctl.5.gz"),
+                             self.out)
+        self.assertIn("ARCHIVEDIR", run(["groff", "-man", "-Tutf8", "-P-cbou", page]).stdout)
+
+        # the changelog's newest entry is this version: a version raised
+        # without an entry would ship an old changelog
+        with gzip.open(os.path.join(root, "usr", "share", "doc", "lumadex", "changelog.gz"), "rt") as f:
+            self.assertRegex(f.readline(), r"^lumadex \(%s\) " % re.escape(version))
+
+        # Debian's own checks, pedantic ones included: no error, no warning
+        self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed (tools/deps.sh installs it)")
+        r = run(["lintian", "--pedantic", "--fail-on", "error,warning", deb])
+        complaints = [line for line in r.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual(complaints, [], r.stdout + r.stderr)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
 
 if __name__ == "__main__":
