@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,14 +35,16 @@ Record* NewRecord(std::pmr::memory_resource& memory) {
 std::string Upper(std::string_view text, size_t bound) { return Bounded(UpperText(text), bound); }
 
 // The next line that holds anything but blanks and is not a comment (its
-// first non-blank is ";"), as read, leading blanks included; "" at the end.
-std::string ReadConfigLine(TextFileReader& file) {
+// first non-blank is ";"), as read, leading blanks included; nothing when
+// the file has no such line left. The last line of a file counts whether or
+// not a line end follows it.
+std::optional<std::string> ReadConfigLine(TextFileReader& file) {
   while (!file.Eof()) {
     std::string line = file.ReadLine(kConfigLineBound);
     size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && line[first] != ';') return line;
   }
-  return {};
+  return std::nullopt;
 }
 
 // Waits for Enter on the local keyboard (there is none when headless).
@@ -90,18 +93,18 @@ AreaRecord* MakeArea(std::string_view line, std::pmr::memory_resource& memory) {
 
 void ReadAreaTable(TextFileReader& file, std::pmr::memory_resource& memory) {
   for (;;) {
-    std::string line = ReadConfigLine(file);
-    if (file.Eof()) return EofInTable("EOF during Area Table");
-    if (UpperText(SplitFirstWord(line).first) == "ENDAREATABLE") return;
-    Config.AreaList.Append(MakeArea(line, memory));
+    std::optional<std::string> line = ReadConfigLine(file);
+    if (!line) return EofInTable("EOF during Area Table");
+    if (UpperText(SplitFirstWord(*line).first) == "ENDAREATABLE") return;
+    Config.AreaList.Append(MakeArea(*line, memory));
   }
 }
 
 void ReadDescTable(TextFileReader& file) {
   for (;;) {
-    std::string line = ReadConfigLine(file);
-    if (file.Eof()) return EofInTable("EOF During Desc Table");
-    auto [first, title] = SplitFirstWord(line);
+    std::optional<std::string> line = ReadConfigLine(file);
+    if (!line) return EofInTable("EOF During Desc Table");
+    auto [first, title] = SplitFirstWord(*line);
     if (UpperText(first) == "ENDDESCTABLE") return;
     int16_t number = static_cast<int16_t>(TextToNumber(first));
     for (AreaRecord* a = Config.AreaList.Head; a; a = a->Next) {
@@ -218,8 +221,8 @@ void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory
   TextFileReader file;
   if (!file.Open(host)) plat::RunError(plat::IoErrorFromErrno(errno), host);
   try {
-    while (!file.Eof()) {
-      std::string line = ReadConfigLine(file);
+    while (std::optional<std::string> next = ReadConfigLine(file)) {
+      const std::string& line = *next;
       if (line.size() < 2) continue;
       auto [key, value] = SplitFirstWord(line);
       key = UpperText(key);

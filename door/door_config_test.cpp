@@ -345,19 +345,45 @@ TEST_F(DoorConfigTest, UseUnpackerWithoutExtensionsAddsNothing) {
   EXPECT_TRUE(Config.UseUnpackerList.Empty());
 }
 
+// A table ended on the file's last line is complete, whatever follows its
+// end line (nothing, a line end, a DOS line end, Ctrl-Z): no message, no wait.
+TEST_F(DoorConfigTest, TableEndedOnTheLastLine) {
+  const std::string areas = "AREATABLE\n1 C:\\A\n2 C:\\B\nENDAREATABLE";
+  const std::string descs = areas + "\nDESCTABLE\n1 First\n2 Second\nENDDESCTABLE";
+  for (const std::string& table : {areas, descs}) {
+    for (const char* end : {"", "\n", "\r\n", "\x1a"}) {
+      SCOPED_TRACE(table + end);
+      ResetDoorConfig();
+      screen.ClrScr();
+      display.beeps = 0;
+      int64_t before = clock.MonotonicMs();
+      ASSERT_EQ(Read(table + end), std::nullopt);
+      EXPECT_TRUE(ScreenLines().empty());
+      EXPECT_EQ(display.beeps, 0);
+      EXPECT_EQ(clock.MonotonicMs(), before);
+      ASSERT_EQ(Areas().size(), 2u);
+      EXPECT_EQ(Areas()[1]->Directory, "C:\\B");
+      EXPECT_EQ(Areas()[1]->Description, table == descs ? "Second" : "");
+    }
+  }
+}
+
+// A table the file ends inside: the sysop is told locally and waits, and
+// every line of the table that was read stays, its last line included.
 TEST_F(DoorConfigTest, EndOfFileInsideTables) {
   struct Case {
     const char* name;
     std::string config;
     const char* message;
-    size_t areas;
+    const char* lastDescription;
   } cases[] = {
-      {"area table complete on the last line", "AREATABLE\n1 C:\\A\nENDAREATABLE", "EOF during Area Table", 1},
-      {"area table complete on the last line with its line end", "AREATABLE\n1 C:\\A\nENDAREATABLE\r\n",
-       "EOF during Area Table", 1},
-      {"area line last", "AREATABLE\n1 C:\\A\n2 C:\\B\n", "EOF during Area Table", 1},
-      {"desc table complete on the last line", std::string(kOneArea) + "DESCTABLE\n1 Title\nENDDESCTABLE\n",
-       "EOF During Desc Table", 1},
+      {"area line last", "AREATABLE\n1 C:\\A\n2 C:\\B", "EOF during Area Table", ""},
+      {"area line last, then a comment and a blank line", "AREATABLE\n1 C:\\A\n2 C:\\B\r\n; a comment\n\n",
+       "EOF during Area Table", ""},
+      {"desc line last", "AREATABLE\n1 C:\\A\n2 C:\\B\nENDAREATABLE\nDESCTABLE\n2 Title",
+       "EOF During Desc Table", "Title"},
+      {"desc line last with its line end", "AREATABLE\n1 C:\\A\n2 C:\\B\nENDAREATABLE\nDESCTABLE\n2 Title\n",
+       "EOF During Desc Table", "Title"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,10 +395,10 @@ TEST_F(DoorConfigTest, EndOfFileInsideTables) {
     EXPECT_EQ(Row(1), c.message);
     EXPECT_EQ(display.beeps, 2);
     EXPECT_EQ(clock.MonotonicMs() - before, 3000);
-    EXPECT_EQ(Areas().size(), c.areas);
+    ASSERT_EQ(Areas().size(), 2u);
+    EXPECT_EQ(Areas()[1]->Directory, "C:\\B");
+    EXPECT_EQ(Areas()[1]->Description, c.lastDescription);
   }
-  // The description read before the end stays.
-  EXPECT_EQ(Areas()[0]->Description, "Title");
 }
 
 TEST_F(DoorConfigTest, OneMoreLineAfterATableAvoidsTheEofMessage) {
