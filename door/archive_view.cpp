@@ -1,6 +1,7 @@
 #include "door/archive_view.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/dos_files.h"
 #include "platform/exec.h"
 #include "platform/exit_chain.h"
+#include "platform/guarded_files.h"
 #include "platform/line_signals.h"
 #include "platform/run_error.h"
 #include "platform/work_folder.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr const char* kBatchName = "$$LUMA$$.BAT";
 constexpr const char* kCannotExtract = "I cannot perform the extract ... sorry.  (";
+constexpr const char* kCannotUnpack = "This archive cannot be unpacked .. sorry.";
 
 plat::ExitProc savedExitProc = nullptr;
 
@@ -130,22 +133,46 @@ void UnpackOutputToLocalScreen(const char* data, size_t n) {
   DoorLocalWrite(text);
 }
 
+// How the run of the unpack batch file went: the DOS result of starting
+// the command interpreter (0 when it ran), and when it ran, how it ended.
+// The interpreter ends as the unpacker did (its exit code, or the signal
+// that killed it), or with the listing generator's 0.
+struct UnpackRun {
+  int dosError = 0;
+  int exitCode = 0;
+  int signal = 0;
+};
+
 // Runs the command interpreter on the batch file: through the launcher
 // while swapping is on, else (or when the launcher gives up) directly.
-// Returns the DOS result, 0 when it ran.
-int RunUnpack(const std::string& comspec, const std::string& commandLine) {
+UnpackRun RunUnpack(const std::string& comspec, const std::string& commandLine) {
   if (!Session.SwapFileName.empty()) {
     uint16_t r = SwapExec(comspec, commandLine);
     if (r == 8) {
       DoorWriteLn("Not enough memory to unarchive file");
-      return 8;
+      return {8, 0, 0};
     }
-    if (r == 0) return 0;
+    if (r == 0) return {0, SwapLastExitCode(), SwapLastSignal()};
     SwapDisabledNotice();
     SwapShutdown();
     Session.SwapFileName.clear();
   }
-  return plat::ExecProgram(comspec, commandLine).dosError;
+  plat::ExecResult run = plat::ExecProgram(comspec, commandLine);
+  return {run.dosError, run.exitCode, run.signal};
+}
+
+// Why an unpack that ran did not give a listing to browse, for the log;
+// "" when it did.
+std::string UnpackFailure(const UnpackRun& run, const std::string& listingHost) {
+  if (run.signal != 0) {
+    const char* name = sigabbrev_np(run.signal);
+    return "killed by signal " + IntToText(run.signal) + (name ? std::string(" (SIG") + name + ")" : "");
+  }
+  if (run.exitCode != 0) return "exit code " + IntToText(run.exitCode);
+  std::FILE* listing = listingHost.empty() ? nullptr : plat::OpenRegularForReading(listingHost, plat::Confine::kFolder);
+  if (!listing) return "no listing was made (" + listingHost + ")";
+  std::fclose(listing);
+  return "";
 }
 
 void RemoveBatchFile() { std::remove(plat::HostPath(kBatchName).c_str()); }
@@ -216,7 +243,7 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   plat::SetChildOutputSink(UnpackOutputToLocalScreen);
   plat::SetChildWatch(UnpackMayGoOn);
   plat::SetChildFileSizeLimit(Config.ArchiveMaxBytes);
-  int result = RunUnpack(comspec, commandLine);
+  UnpackRun run = RunUnpack(comspec, commandLine);
   plat::SetChildFileSizeLimit(0);
   plat::SetChildWatch(nullptr);
   plat::SetChildOutputSink(nullptr);
@@ -234,9 +261,18 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
                                                   : "Unpacking the archive takes too long .. sorry.");
     return false;
   }
-  if (result != 0) {
-    BottomMessage(std::string(kCannotExtract) + "3/" + IntToText(result) + ")");
-    LogArchive(context, entry, "cannot be unpacked, error " + IntToText(result));
+  if (run.dosError != 0) {
+    BottomMessage(std::string(kCannotExtract) + "3/" + IntToText(run.dosError) + ")");
+    LogArchive(context, entry, "cannot be unpacked, error " + IntToText(run.dosError));
+    return false;
+  }
+  // The unpacker's own end decides, not that the interpreter ran: what a
+  // failed unpacker left (part of this archive, a listing it carried) is
+  // never shown as its contents.
+  if (std::string why = UnpackFailure(run, plat::HostPath(workDir + "\\Files.BBS")); !why.empty()) {
+    plat::EmptyFolder(workHost);
+    LogArchive(context, entry, "failed, " + why);
+    BottomMessage(kCannotUnpack);
     return false;
   }
   LogArchive(context, entry, "unpacked");

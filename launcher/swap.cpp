@@ -16,6 +16,9 @@ constexpr size_t kSwapPathChars = 79;  // 80 with the NUL of the DOS calls
 
 SwapState state;
 bool handlerInChain = false;
+// Outside the region: it is written while the image is out.
+int lastExitCode = 0;
+int lastSignal = 0;
 
 void InstallExitHandler() {
   // A second install would make the handler its own predecessor and the
@@ -113,6 +116,8 @@ uint16_t SwapExec(const std::string& programPath, const std::string& commandLine
   // From here to the image's return nothing of the region may be touched.
   plat::ExecResult run = plat::ExecProgram(b.ProgramName, CommandTailText(b));
   b.Result = static_cast<uint16_t>(run.dosError);
+  lastExitCode = run.exitCode;
+  lastSignal = run.signal;
 
   if (!SwapOs.ReclaimPages(b.RegionBase, b.BlockSize)) StopImageLost(255);
   if (b.ImagePlace == 1) {
@@ -122,6 +127,9 @@ uint16_t SwapExec(const std::string& programPath, const std::string& commandLine
   }
   return b.Result;
 }
+
+int SwapLastExitCode() { return lastExitCode; }
+int SwapLastSignal() { return lastSignal; }
 
 void SwapShutdown() {
   if (state.EmsActive) {

@@ -52,6 +52,12 @@ bool SwapInit(const std::string& swapFileName);
 // read back in full (or its contents came back wrong).
 uint16_t SwapExec(const std::string& programPath, const std::string& commandLine);
 
+// How the child of the last SwapExec that returned 0 ended: its exit code,
+// or the signal that killed it (the door's DOS side never looks at it; the
+// unpack does).
+int SwapLastExitCode();
+int SwapLastSignal();
+
 // Gives the expanded-memory pages back, or closes and deletes the swap file.
 // Any number of calls; with nothing active it does nothing.
 void SwapShutdown();

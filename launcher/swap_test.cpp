@@ -143,6 +143,25 @@ TEST_F(SwapTest, ImageGoesToTheSwapFileAndComesBack) {
   SwapShutdown();  // nothing left to do
 }
 
+// The child's own end is kept for the caller of SwapExec: its exit code,
+// or the signal that killed it, with the image back either way.
+TEST_F(SwapTest, ChildsExitCodeOrSignalIsKept) {
+  Fill(40000);
+  std::vector<uint8_t> before = Image();
+  ASSERT_TRUE(SwapInit(arena_, SwapName()));
+  std::string ends = Script("ends.sh", "if [ \"$1\" = kill ]; then kill -SEGV $$; fi\nexit $1");
+  struct { const char* tail; int exitCode; int signal; } cases[] = {
+      {"5", 5, 0}, {"kill", 128 + SIGSEGV, SIGSEGV}, {"0", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(SwapExec(ends, c.tail), 0);
+    EXPECT_EQ(SwapLastExitCode(), c.exitCode);
+    EXPECT_EQ(SwapLastSignal(), c.signal);
+    EXPECT_EQ(Image(), before);
+  }
+}
+
 TEST_F(SwapTest, ImageGoesToExpandedMemoryWithoutAnyFile) {
   setenv("LANTHORN_EMS_PAGES", "64", 1);  // exactly the 1 MiB arena
   Fill(123457);

@@ -278,7 +278,8 @@ void Interpreter::RunExternal(const std::vector<std::string>& words, int in, int
   std::string path = FindExternal(words[0], folders_);
   if (path.empty()) {
     Write(-1, "Bad command or file name\n");
-    errorLevel_ = 1;  // so "IF ERRORLEVEL 1" sees that the program never ran
+    errorLevel_ = 1;
+    lastSignal_ = 0;  // so "IF ERRORLEVEL 1" sees that the program never ran
     return;
   }
   std::vector<std::string> args{path};
@@ -309,13 +310,15 @@ void Interpreter::RunExternal(const std::vector<std::string>& words, int in, int
   if (err != 0) {
     Write(-1, "Cannot run " + words[0] + ": " + std::strerror(err) + "\n");
     errorLevel_ = 1;
+    lastSignal_ = 0;
     return;
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  lastSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (WIFEXITED(status)) errorLevel_ = WEXITSTATUS(status);
-  else errorLevel_ = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  else errorLevel_ = 128 + lastSignal_;
 }
 
 }  // namespace lumacmd

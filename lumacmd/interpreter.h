@@ -30,6 +30,9 @@ class Interpreter {
 
   // The exit code of the last program (what IF ERRORLEVEL tests).
   int ErrorLevel() const { return errorLevel_; }
+  // The signal that killed the last program, when that program set the
+  // ERRORLEVEL (128 + the signal); 0 when it exited or nothing ran.
+  int LastSignal() const { return lastSignal_; }
   // True once EXIT has run.
   bool Exited() const { return exited_; }
 
@@ -46,6 +49,7 @@ class Interpreter {
 
   std::vector<std::string> folders_;
   int errorLevel_ = 0;
+  int lastSignal_ = 0;
   bool exited_ = false;
   int depth_ = 0;
 };

@@ -1,8 +1,10 @@
 // lumacmd /C BATCHFILE ARGS runs a batch file (or one command); with no /C
 // it opens the sysop's own shell; --help and --version answer and end.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,21 @@ const char kHelp[] =
     "The command interpreter of the Lumadex door: it runs the unpack batch\n"
     "file ($$LUMA$$.BAT) and stands for the sysop's shell (Alt-D). See lumacmd(1).\n";
 
+// The batch ended on a program that a signal killed (an unpacker that
+// crashed): lumacmd ends by the same signal, so that whoever started it
+// learns how the program ended and not only an exit code above 128. The
+// program has left its core dump already; lumacmd leaves none of its own.
+void EndBySignal(int sig) {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  std::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +55,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 2, argv + argc);
     lumacmd::Interpreter interpreter(lumacmd::SearchFolders());
     interpreter.RunWords(words);
+    if (interpreter.LastSignal() != 0) EndBySignal(interpreter.LastSignal());
     return interpreter.ErrorLevel();
   }
   const char* shell = std::getenv("SHELL");

@@ -70,6 +70,7 @@ ExecResult WaitWatched(pid_t pid, int pipeFd, OutputSink sink) {
       if (r == pid) {
         reaped = true;
         result.exitCode = StatusCode(status);
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       } else if (r < 0 && errno != EINTR) {
         reaped = true;
       }
@@ -236,6 +237,7 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
     result.exitCode = StatusCode(status);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   if (capture) close(pipeFds[0]);
   if (!detached && aroundAfter) aroundAfter();

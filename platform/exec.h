@@ -11,6 +11,7 @@ namespace plat {
 struct ExecResult {
   int dosError = 0;
   int exitCode = 0;
+  int signal = 0;        // the signal that ended the child, 0 when it exited
   bool stopped = false;  // the watch ended the child (see SetChildWatch)
 };
 

@@ -59,6 +59,31 @@ TEST_F(ExecTest, TailSplitAtBlanksWithoutAShell) {
   EXPECT_FALSE(fs::exists(dir_ + "/x"));
 }
 
+std::string captured;
+void Capture(const char* data, size_t n) { captured.append(data, n); }
+
+// How the child ended: its exit code, or the signal that killed it, both
+// when it shares the terminal and when its output is captured.
+TEST_F(ExecTest, ExitCodeOrSignal) {
+  std::string prog = dir_ + "/ends";
+  std::ofstream(prog) << "#!/bin/sh\nif [ \"$1\" = kill ]; then kill -SEGV $$; fi\nexit $1\n";
+  chmod(prog.c_str(), 0755);
+  struct { const char* tail; int exitCode; int signal; } cases[] = {
+      {"0", 0, 0}, {"3", 3, 0}, {"139", 139, 0}, {"kill", 128 + SIGSEGV, SIGSEGV},
+  };
+  for (bool capture : {false, true}) {
+    if (capture) plat::SetChildOutputSink(Capture);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.tail) + (capture ? " captured" : " on the terminal"));
+      plat::ExecResult r = plat::ExecProgram(prog, c.tail);
+      EXPECT_EQ(r.dosError, 0);
+      EXPECT_EQ(r.exitCode, c.exitCode);
+      EXPECT_EQ(r.signal, c.signal);
+    }
+    plat::SetChildOutputSink(nullptr);
+  }
+}
+
 TEST_F(ExecTest, ProgramNameWithoutRegardToCase) {
   Script("Prog", 0);
   plat::ExecResult r = plat::ExecProgram(dir_ + "/PROG", "");
@@ -80,9 +105,6 @@ TEST_F(ExecTest, DosErrors) {
   EXPECT_EQ(plat::ExecProgram(notExec, "").dosError, 5);
   EXPECT_EQ(beforeCalls, afterCalls);
 }
-
-std::string captured;
-void Capture(const char* data, size_t n) { captured.append(data, n); }
 
 TEST_F(ExecTest, CapturedOutputComesBackAndInputIsEmpty) {
   std::string prog = dir_ + "/talk";

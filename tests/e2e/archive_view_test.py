@@ -27,6 +27,7 @@ AREA_TITLE = "Archives of our pictures"
 NOTICE = "I am unpacking the archive"
 WAIT = "Please wait a moment ...."
 PRESS = "Press any key to continue ...."
+CANNOT_UNPACK = "This archive cannot be unpacked .. sorry."
 END_PROMPT = "Press <Enter> to continue"
 SWAP = "LUMA.SWP"
 
@@ -478,10 +479,61 @@ class ArchiveView(unittest.TestCase):
         for row in (5, 6):
             with self.subTest(row=row):
                 self.open_entry(t, row)
-                s = self.leave_message(t, "has no")
+                s = self.leave_message(t, CANNOT_UNPACK)
                 self.assertNotIn("PLASMA02.ANS", s)
                 self.assertNotIn("Contents of", s)
+                self.assertNotIn("has no", s)
         self.assertEqual(self.quit_door(t), 0)
+
+    def test_failing_unpacker_after_a_good_archive(self):
+        # Each failing unpacker first leaves a whole unpacked archive (the
+        # ART.ZIP just viewed) and its listing in the work folder, then exits
+        # with 3 or is killed by a signal. Its own end decides: the caller
+        # reads that this archive cannot be unpacked, sees nothing of what
+        # lies there, and the log says how the unpacker ended.
+        leave_art = 'unzip -qqo %s -d "$2"\n%s "$2" > /dev/null\n' % (
+            os.path.join(self.bbs.packed, "ART.ZIP"), binary("lumalist"))
+        for swapping in (False, True):
+            with self.subTest(swapping=swapping):
+                if swapping:
+                    self.tearDown()
+                    self.setUp()
+                    self.bbs.add_kit_settings("SWAPFILENAME %s\n" % SWAP)
+                log = self.bbs.path("door.log")
+                self.bbs.edit("Lumadex.ctl", lambda t: t + "LOGFILE %s\n" % log)
+                self.bbs.program("FAILLZH", leave_art + "exit 3\n")
+                self.bbs.program("CRASHARJ", leave_art + "kill -SEGV $$\n")
+                self.bbs.set_unpacker("LZH", "FAILLZH %1 %2")
+                self.bbs.set_unpacker("ARJ", "CRASHARJ %1 %2 > NUL")
+                t = self.local()
+                self.open_entry(t, 1)
+                t.wait_for("Contents of ART.ZIP")
+                t.wait_for("PLASMA01.ANS")
+                t.type("q")
+                t.wait_for(AREA_TITLE)
+                t.wait_for(LEGEND)
+                for row in (2, 3):
+                    self.open_entry(t, row)
+                    s = self.leave_message(t, CANNOT_UNPACK)
+                    for shown in ("Contents of", "COLORS.ANS", "PLASMA01.ANS", "has no", "Files.BBS"):
+                        self.assertNotIn(shown, s)
+                    self.assertEqual(os.listdir(self.bbs.path("WORK", "NODE0")), [])
+                # the session goes on: the good archive still opens
+                self.open_entry(t, 1)
+                t.wait_for("Contents of ART.ZIP")
+                t.wait_for("PLASMA01.ANS")
+                t.type("q")
+                t.wait_for(AREA_TITLE)
+                self.assertEqual(self.quit_door(t), 0)
+                with open(log) as f:
+                    archives = [line.split(" archive ", 1)[1].strip() for line in f if " archive " in line]
+                packed = "ART\\PACKED\\"
+                self.assertEqual(archives, [
+                    packed + "ART.ZIP: unpacked",
+                    packed + "PLASMA.LZH: failed, exit code 3",
+                    packed + "MOTION.ARJ: failed, killed by signal 11 (SIGSEGV)",
+                    packed + "ART.ZIP: unpacked",
+                ])
 
     def test_unpacking_notice_stays_while_a_slow_unpacker_runs(self):
         self.bbs.program("SLOWZIP", 'sleep 4\nexec unzip -qqo "$1" -d "$2"\n')
