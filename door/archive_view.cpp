@@ -47,10 +47,46 @@ enum class UnpackStop { kNone, kCarrier, kSize, kTime };
 struct UnpackWatch {
   std::string workHost;  // the node's work folder on the host
   int64_t maxBytes = 0;
+  std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point deadline;
+  int64_t secondsShown = 0;
   UnpackStop stop = UnpackStop::kNone;
 };
 UnpackWatch watch;
+
+// The unpack notice's two rows, and where its seconds stand: after
+// "Please wait a moment ...." on the second.
+constexpr const char* kUnpackNotice = "I am unpacking the archive";
+constexpr const char* kUnpackWait = "Please wait a moment ....";
+constexpr int kNoticeRow = 23;
+constexpr int kSecondsColumn = 27;
+
+// A long unpack shows that it is still working: the whole seconds so far
+// beside the notice, on both screens, once a second. The caller's screen
+// holds the notice as it was drawn; the local one also takes what the
+// unpacker prints, so the notice is drawn there again on its own rows and
+// the unpacker's text goes on where it was.
+void ShowUnpackSeconds() {
+  int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - watch.start).count();
+  if (seconds <= watch.secondsShown) return;
+  watch.secondsShown = seconds;
+  std::string count = "(" + IntToText(static_cast<long>(seconds)) + " s)";
+  if (!Session.LocalMode) {
+    DoorWriteRemote("\x1b[" + IntToText(kNoticeRow + 1) + ";" + IntToText(kSecondsColumn) + "f" + count);
+    FossilFlush();
+  }
+  plat::Screen& local = *plat::Dev().screen;
+  int x = local.WhereX(), y = local.WhereY();
+  local.GotoXY(1, kNoticeRow);
+  local.ClrEol();
+  local.Write(kUnpackNotice);
+  local.GotoXY(1, kNoticeRow + 1);
+  local.ClrEol();
+  local.Write(std::string(kUnpackWait) + " " + count);
+  local.GotoXY(x, y);
+  plat::Present(true);
+}
 
 // The node's work folder as held, and the exit procedure that empties it.
 std::string heldWorkHost;
@@ -60,7 +96,9 @@ bool UnpackMayGoOn() {
   if (plat::HangupRequested() || DoorCarrierGone()) watch.stop = UnpackStop::kCarrier;
   else if (std::chrono::steady_clock::now() >= watch.deadline) watch.stop = UnpackStop::kTime;
   else if (plat::FolderBytes(watch.workHost) >= watch.maxBytes) watch.stop = UnpackStop::kSize;
-  return watch.stop == UnpackStop::kNone;
+  if (watch.stop != UnpackStop::kNone) return false;
+  ShowUnpackSeconds();
+  return true;
 }
 
 // The door's end leaves no caller's files behind in the work folder.
@@ -170,16 +208,17 @@ std::string UnpackFailure(const UnpackRun& run, const std::string& listingHost) 
   }
   if (run.exitCode != 0) return "exit code " + IntToText(run.exitCode);
   std::FILE* listing = listingHost.empty() ? nullptr : plat::OpenRegularForReading(listingHost, plat::Confine::kFolder);
-  if (!listing) return "no listing was made (" + listingHost + ")";
+  if (!listing) return "no listing it may read (" + DoorLogFileName(listingHost) + ")";
   std::fclose(listing);
   return "";
 }
 
 void RemoveBatchFile() { std::remove(plat::HostPath(kBatchName).c_str()); }
 
+// The log names the archive as it lies on disk, as the sysop can copy it.
 void LogArchive(const BrowseContext& context, const FileEntry& entry, std::string_view result) {
-  DoorLog("archive " + std::string(context.Area->Directory) + "\\" + std::string(entry.Name) + ": " +
-          std::string(result));
+  std::string name = std::string(context.Area->Directory) + "\\" + std::string(entry.Name);
+  DoorLog("archive " + DoorLogFileName(name) + ": " + std::string(result));
 }
 
 }  // namespace
@@ -190,7 +229,7 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
     LogArchive(context, entry, "refused, nested");
     return false;
   }
-  BottomNotice("I am unpacking the archive");
+  BottomNotice(kUnpackNotice);
   std::string comspec = plat::ComspecPath();
   if (comspec.empty()) {
     BottomMessage(std::string(kCannotExtract) + "1)");
@@ -238,7 +277,9 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   plat::Present(true);
   watch.workHost = workHost;
   watch.maxBytes = Config.ArchiveMaxBytes;
-  watch.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Config.ArchiveMaxSeconds);
+  watch.start = std::chrono::steady_clock::now();
+  watch.secondsShown = 0;
+  watch.deadline = watch.start + std::chrono::seconds(Config.ArchiveMaxSeconds);
   watch.stop = UnpackStop::kNone;
   plat::SetChildOutputSink(UnpackOutputToLocalScreen);
   plat::SetChildWatch(UnpackMayGoOn);

@@ -12,6 +12,7 @@
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
 #include "kit/show_file.h"
 #include "kit/text_util.h"
 #include "kit/time_limit.h"
@@ -253,12 +254,21 @@ class Browser {
     drawnLine_ = 0;
   }
 
-  // Shows a file of the area; a name that would reach outside the area
-  // shows nothing, like a file that cannot be opened.
+  // Shows a file of the area. One that cannot be opened, or whose name
+  // would reach outside the area, is shown as a message on the legend
+  // rows: the caller learns why the page came back, the log names the file.
   uint8_t Picture(const FileEntry& e, bool slideShow) {
     std::string_view directory = context_.Area->Directory;
-    if (!AreaFileAllowed(directory, e.Name)) return ' ';
-    return ShowPicture(AreaFileName(directory, e.Name), slideShow);
+    bool opened = false;
+    uint8_t key = ' ';
+    if (AreaFileAllowed(directory, e.Name)) {
+      key = ShowPicture(AreaFileName(directory, e.Name), slideShow, &opened);
+    } else {
+      DoorLog("picture " + std::string(e.Name) + " in " + DoorLogFileName(directory) +
+              ": refused, the name leads out of its area");
+    }
+    if (!opened) BottomMessage("I cannot open " + std::string(e.Name) + " .. sorry.");
+    return key;
   }
 
   // Returns the key for the cases after it: Enter when there are no tags.

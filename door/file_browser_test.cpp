@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "door/sauce_test_record.h"
 #include "kit/ansi_local.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
 #include "platform/arena.h"
 #include "tests/fakes/answer_keyboard.h"
 
@@ -665,11 +668,53 @@ TEST_F(BrowserTest, NamesThatReachOutsideTheAreaShowNothing) {
   fs::create_symlink(root_ + "/PICS/INSIDE.ANS", root_ + "/PICS/ALIAS.ANS");
   List("LINK.ANS  a link out of the area\r\nA\\..\\SECRET.ANS\r\nALIAS.ANS  a link inside\r\n");
   fakes::FakeLine& l = UseLine();
-  Browse("\rD\rD\r\rQ");
+  // Each refused name is a message that takes a key.
+  Browse("\rxD\rxD\r\rQ");
   std::string sent = l.Sent();
   EXPECT_EQ(sent.find("SECRET-BYTES"), std::string::npos);
   EXPECT_NE(sent.find("INSIDE-BYTES"), std::string::npos);
   EXPECT_EQ(Count(sent, "<S>lower"), 1u);
+  EXPECT_EQ(Count(sent, "I cannot open LINK.ANS .. sorry."), 1u);
+  EXPECT_EQ(Count(sent, "I cannot open A\\..\\SECRET.ANS .. sorry."), 1u);
+}
+
+// A listed picture that cannot be opened (gone, or a folder) is told to
+// the caller on the legend rows, viewed alone or in a slide show, and the
+// log names the file where it was looked for on disk.
+TEST_F(BrowserTest, PictureThatCannotBeOpenedIsTold) {
+  fs::create_directories(root_ + "/PICS/FOLDER.ANS");
+  Write("PICS/HERE.ANS", "HERE-BYTES");
+  List("GONE.ANS  not there\r\nFOLDER.ANS  a folder\r\nHERE.ANS  a picture\r\n");
+  std::string log = root_ + "/door.log";
+  DoorLogOpen(log);
+  fakes::FakeLine& l = UseLine();
+  std::vector<std::string> shown;
+  auto message = [&] {
+    shown.push_back(Row(23) + "|" + Row(24));
+    return true;
+  };
+  keys.Answer("\r");
+  keys.When(message, "x");
+  // Tags on all three, then the slide show: two messages, then HERE.ANS
+  // with its end prompt answered.
+  keys.Answer(" D D S");
+  keys.When(message, "x");
+  keys.When(message, "x");
+  keys.Answer("\r");
+  Browse("Q");
+  DoorLogClose();
+  std::string gone = "I cannot open GONE.ANS .. sorry.|Press any key to continue ....";
+  std::string folder = "I cannot open FOLDER.ANS .. sorry.|Press any key to continue ....";
+  // Each message stands on the legend rows while it waits for its key.
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), (std::set<std::string>{gone, folder}));
+  EXPECT_EQ(Count(l.Sent(), "I cannot open GONE.ANS .. sorry."), 2u);
+  EXPECT_EQ(Count(l.Sent(), "I cannot open FOLDER.ANS .. sorry."), 1u);
+  EXPECT_EQ(Count(l.Sent(), "HERE-BYTES"), 1u);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(Count(text, "picture " + root_ + "/PICS/GONE.ANS: cannot be opened, no such file"), 2u);
+  EXPECT_EQ(Count(text, "picture " + root_ + "/PICS/FOLDER.ANS: cannot be opened, not a regular file"), 1u);
+  EXPECT_EQ(Count(text, "picture " + root_ + "/PICS/HERE.ANS: opened, 10 bytes"), 1u);
 }
 
 TEST_F(BrowserTest, ArchiveThatReachesOutsideTheAreaIsNotOpened) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -124,12 +125,22 @@ class HelpLine {
   bool shown_ = false;
 };
 
-std::FILE* OpenPicture(std::string_view path, int64_t& size) {
-  std::string host = plat::HostPath(path);
+// Opens the picture at host; nullptr and the reason when it cannot be.
+std::FILE* OpenPicture(const std::string& host, int64_t& size, std::string& why) {
   std::error_code ec;
-  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return nullptr;
+  if (host.empty()) {
+    why = "its drive is mapped nowhere";
+    return nullptr;
+  }
+  if (!std::filesystem::is_regular_file(host, ec)) {
+    why = std::filesystem::exists(host, ec) ? "not a regular file" : "no such file";
+    return nullptr;
+  }
   std::FILE* f = std::fopen(host.c_str(), "rb");
-  if (f == nullptr) return nullptr;
+  if (f == nullptr) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
   auto bytes = std::filesystem::file_size(host, ec);
   // The SAUCE record describes the picture; neither screen shows it.
   size = ec ? 0 : PictureBytes(f, static_cast<int64_t>(bytes));
@@ -233,14 +244,18 @@ void PadToEndOfRow() {
   plat::Present();
 }
 
-uint8_t ShowPicture(std::string_view path, bool slideShow) {
+uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
+  if (opened) *opened = false;
   int64_t size = 0;
-  std::FILE* f = OpenPicture(path, size);
+  std::string host = plat::HostPath(path);
+  std::string why;
+  std::FILE* f = OpenPicture(host, size, why);
   if (f == nullptr) {
-    DoorLog("picture " + std::string(path) + ": cannot be opened");
+    DoorLog("picture " + DoorLogFileName(path) + ": cannot be opened, " + why);
     return ' ';
   }
-  DoorLog("picture " + std::string(path) + ": opened, " + IntToText(static_cast<long>(size)) + " bytes");
+  if (opened) *opened = true;
+  DoorLog("picture " + DoorLogFileName(path) + ": opened, " + IntToText(static_cast<long>(size)) + " bytes");
   const uint32_t fullBlock = size > kBlockBytes ? kBlockBytes : static_cast<uint32_t>(size);
   uint32_t blockSize = fullBlock;
   int64_t remaining = size;

@@ -14,8 +14,8 @@ constexpr int kSpeedStepMicros = 4;
 // that ended the display: the key read at the end prompt, "Q" when the
 // caller stopped the picture, "A" when the caller aborted a slide show
 // (slideShow true), a blank when the file could not be opened (nothing is
-// shown then).
-uint8_t ShowPicture(std::string_view path, bool slideShow);
+// shown then; opened, when given, tells the two blanks apart).
+uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened = nullptr);
 
 // Writes blanks until the local cursor reaches column 80, then puts the
 // local cursor alone back where it was on the row: clears the rest of a

@@ -1,5 +1,7 @@
 #include "kit/session_log.h"
 
+#include <filesystem>
+
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
@@ -19,10 +21,14 @@ std::string CallerName() {
   return name;
 }
 
+// The line the door really talks on: COMDEVICE (which a DOOR32.SYS reader
+// fills from its handle), else the door's own standard streams. A COM port
+// the drop file names is no device of this machine; it is told beside.
 std::string LineName() {
   if (Session.LocalMode) return "local";
   if (!Session.ComDevice.empty()) return Session.ComDevice;
-  return "COM" + IntToText(Session.ComPort);
+  if (Session.ComPort == 0) return "stdio";
+  return "stdio (the drop file says COM" + IntToText(Session.ComPort) + ")";
 }
 
 }  // namespace
@@ -34,6 +40,14 @@ std::string DoorLogPath(std::string_view name, int node) {
     else withNode += c;
   }
   return plat::HostPath(withNode);
+}
+
+std::string DoorLogFileName(std::string_view name) {
+  std::string host = plat::HostPath(name);
+  if (host.empty()) return std::string(name);
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(host, ec);
+  return ec ? host : absolute.lexically_normal().string();
 }
 
 void DoorLogOpen(std::string_view name) {

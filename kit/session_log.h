@@ -10,6 +10,11 @@
 // node number; DOS names and Linux paths both go through the resolver.
 std::string DoorLogPath(std::string_view name, int node);
 
+// The file a DOS or host name stands for, as the log names it: its path on
+// disk from the root, as a sysop can copy it (the name as given when it
+// resolves nowhere).
+std::string DoorLogFileName(std::string_view name);
+
 // Opens the log for appending; when it cannot be opened the sysop is told
 // on the local screen (and standard error when headless) and the door goes
 // on without one.

@@ -81,6 +81,26 @@ TEST_F(SessionLogTest, HashStandsForTheNodeInDosNamesAndLinuxPaths) {
   for (const Case& c : cases) EXPECT_EQ(DoorLogPath(c.name, c.node), c.host) << c.name;
 }
 
+// Files are logged by their path on disk from the root: found without
+// regard to case, relative names from the door's folder, never DOS's
+// upper case and backslashes.
+TEST_F(SessionLogTest, FilesAreNamedByTheirPathOnDisk) {
+  fs::create_directories(dir_ + "/Art/Valley");
+  std::ofstream(dir_ + "/Art/Valley/Valley.ans") << "x";
+  std::string cwd = fs::current_path().string();
+  struct Case {
+    std::string name;
+    std::string logged;
+  } cases[] = {
+      {"D:\\ART\\VALLEY\\VALLEY.ANS", dir_ + "/Art/Valley/Valley.ans"},
+      {dir_ + "/ART\\valley/./VALLEY.ANS", dir_ + "/Art/Valley/Valley.ans"},
+      {"D:\\ART\\GONE.ANS", dir_ + "/Art/GONE.ANS"},
+      {"WORK\\NODE1\\A.ANS", cwd + "/WORK/NODE1/A.ANS"},
+      {"Q:\\NOWHERE.ANS", "Q:\\NOWHERE.ANS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DoorLogFileName(c.name), c.logged) << c.name;
+}
+
 TEST_F(SessionLogTest, ASessionLeavesStampedLinesFromStartToItsEnd) {
   DoorLogOpen("D:\\door#.log");
   ASSERT_TRUE(DoorLogActive());
@@ -100,6 +120,38 @@ TEST_F(SessionLogTest, ASessionLeavesStampedLinesFromStartToItsEnd) {
                         "sysop key Alt-C (chat)",
                         "session end: carrier lost",
                     }));
+}
+
+// The line logged is the one the door talks on, never a COM port of the
+// drop file that is no device here.
+TEST_F(SessionLogTest, TheLineLoggedIsTheOneInUse) {
+  struct Case {
+    const char* comDevice;
+    uint8_t comPort;
+    bool local;
+    const char* line;
+  } cases[] = {
+      {"", 1, false, "stdio (the drop file says COM1)"},
+      {"", 0, false, "stdio"},
+      {"/dev/ttyUSB0", 2, false, "/dev/ttyUSB0"},
+      {"telnet:5", 1, false, "telnet:5"},
+      {"", 1, true, "local"},
+  };
+  DoorLogOpen("D:\\door#.log");
+  for (const Case& c : cases) {
+    Session.ComDevice = c.comDevice;
+    Session.ComPort = c.comPort;
+    Session.LocalMode = c.local;
+    DoorLogSessionStart();
+  }
+  Session.LocalMode = false;
+  std::vector<std::string> lines = Lines(dir_ + "/door3.log");
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string event = Event(lines[i]);
+    size_t from = event.find(", line ") + 7;
+    EXPECT_EQ(event.substr(from, event.find(", rate") - from), cases[i].line);
+  }
 }
 
 TEST_F(SessionLogTest, TheEndSaysWhyTheSessionEnded) {

@@ -341,13 +341,13 @@ class ArchiveView(unittest.TestCase):
         for name, members in uploads:
             make_zip(os.path.join(self.bbs.packed, name), members)
         self.bbs.add_entries(*("%-12s an upload" % name for name, _ in uploads))
-        refused = "WORK\\NODE0 has no WORK\\NODE0\\Files.BBS"
         t = self.local()
         drawn = self.record_pane(t)
-        # LINKS.ZIP: its listing is a link out of the work folder: no listing
+        # LINKS.ZIP: its listing is a link out of the work folder: no listing,
+        # and the caller reads a plain word, not the door's own paths
         self.open_entry(t, 5)
-        s = self.leave_message(t, "has no")
-        self.assertIn(refused, s)
+        s = self.leave_message(t, CANNOT_UNPACK)
+        self.assertNotIn("has no", s)
         # TITLE.ZIP: its own listing is read, its title link is not
         self.open_entry(t, 6)
         s = t.wait_for("Contents of TITLE.ZIP")
@@ -358,8 +358,8 @@ class ArchiveView(unittest.TestCase):
         t.wait_for(LEGEND)
         # DANGLE.ZIP: lumalist writes nothing through the dangling link
         self.open_entry(t, 7)
-        s = self.leave_message(t, "has no")
-        self.assertIn(refused, s)
+        s = self.leave_message(t, CANNOT_UNPACK)
+        self.assertNotIn("has no", s)
         # the next archive finds the work folder emptied of every link, and
         # of the folder and the hidden file HIDE.ZIP left
         self.open_entry(t, 8)
@@ -527,7 +527,7 @@ class ArchiveView(unittest.TestCase):
                 self.assertEqual(self.quit_door(t), 0)
                 with open(log) as f:
                     archives = [line.split(" archive ", 1)[1].strip() for line in f if " archive " in line]
-                packed = "ART\\PACKED\\"
+                packed = self.bbs.packed + "/"
                 self.assertEqual(archives, [
                     packed + "ART.ZIP: unpacked",
                     packed + "PLASMA.LZH: failed, exit code 3",
@@ -542,17 +542,24 @@ class ArchiveView(unittest.TestCase):
         self.open_entry(t, 1)
         t.wait_for(NOTICE)
         # for the next two and a half seconds the sysop's terminal keeps the
-        # door's screen: the notice, the wait line and the area's title
+        # door's screen (what the batch file prints, as on the PC, goes on
+        # it too and may scroll the area's title away): the notice and the
+        # wait line stay on their rows, and the seconds so far grow beside
+        # the wait line
         end = time.time() + 2.5
+        seconds = set()
         while time.time() < end:
             s = t.screen()
             if "Contents of ART.ZIP" in s:
                 break
-            self.assertIn(NOTICE, s)
-            self.assertIn(WAIT, s)
-            self.assertIn(AREA_TITLE, s)
+            rows = s.split("\n")
+            self.assertEqual(rows[22].rstrip(), NOTICE)
+            self.assertTrue(rows[23].startswith(WAIT), rows[23])
+            self.assertIn("(Enter opens an archive; Q comes back here)", s)
+            seconds.update(re.findall(re.escape(WAIT) + r" \((\d+) s\)", s))
             time.sleep(0.2)
         self.assertGreater(time.time(), end - 0.5, "the unpacker was not slow")
+        self.assertTrue({"1", "2"} <= seconds, seconds)
         t.wait_for("Contents of ART.ZIP")
         t.wait_for("PLASMA01.ANS")
         t.type("q")
@@ -758,6 +765,29 @@ class ArchiveView(unittest.TestCase):
         tel.past_welcome()
         tel.wait_for(MENU)
         return door, tel
+
+    def test_long_unpack_counts_its_seconds_on_both_screens(self):
+        self.bbs.program("SLOWZIP", 'sleep 4\nexec unzip -qqo "$1" -d "$2"\n')
+        self.bbs.set_unpacker("ZIP", "SLOWZIP %1 %2")
+        door, tel = self.caller("SWAPFILENAME %s\n" % SWAP)
+        tel.type("4")
+        tel.send("Enter")
+        tel.wait_for(LEGEND)
+        self.open_entry(tel, 1)
+        for t in (tel, door):
+            t.wait_for(WAIT + " (2 s)")
+        s = tel.wait_for(WAIT + " (3 s)")
+        self.assertIn(NOTICE, s)
+        self.assertEqual(s.count(" s)"), 1, "the seconds were written more than once")
+        tel.wait_for("Contents of ART.ZIP")
+        tel.wait_for("PLASMA01.ANS")
+        tel.type("q")
+        tel.wait_for(AREA_TITLE)
+        tel.type("q")
+        tel.wait_for(MENU)
+        tel.type("q")
+        tel.send("Enter")
+        self.assertEqual(door.exit_code(), 0)
 
     def test_caller_unpacks_with_swapping_on(self):
         # The unpacker first keeps a copy of the swap file as the child sees

@@ -324,9 +324,14 @@ class DemoTour(unittest.TestCase):
             t.type("d"); b.wait(line(41), 1, LAST_OF_MANY)   # Down on line 20 of the last page: line 1
             t.type("u"); b.wait(line(21), 20, MIDDLE)
             t.type("f"); b.wait(line(1), 1, FIRST_OF_MANY)
-            # A listed file that is not there: nothing is shown.
+            # A listed file that is not there: the caller is told on the
+            # legend rows, and a key gives the page back as it was.
             t.type("d"); b.wait(line(1), 2, FIRST_OF_MANY)
-            t.send("Enter"); b.still(line(1), 2, FIRST_OF_MANY)
+            t.send("Enter")
+            s = t.wait_for("I cannot open GONE02.ANS .. sorry.")
+            self.assertIn("Press any key to continue ....", s)
+            self.assertNotIn("Spinning", s)
+            t.send("Enter"); b.wait(line(1), 2, FIRST_OF_MANY)
             t.type("u"); b.wait(line(1), 1, FIRST_OF_MANY)
             t.send("Enter")
             s = t.wait_for(HELP_LINE)

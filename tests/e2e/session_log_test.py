@@ -110,14 +110,17 @@ class SessionLog(unittest.TestCase):
             "sysop's console published at %s/lumadex/node1.sock" % self.runtime,
             "sysop key Alt-I (system information)",
             "area 1 entered: Colour pictures: bars, a valley and plasma studies",
-            "picture ART\\COLOR\\COLORS.ANS: opened, %d bytes"
-            % os.path.getsize(self.bbs.path("ART", "COLOR", "COLORS.ANS")),
+            # every file by its path on disk, as the sysop can copy it
+            "picture %s: opened, %d bytes"
+            % (self.bbs.path("ART", "COLOR", "COLORS.ANS"),
+               os.path.getsize(self.bbs.path("ART", "COLOR", "COLORS.ANS"))),
             "area 4 entered: Archives of our pictures: ZIP, LZH and ARJ",
-            "archive ART\\PACKED\\ART.ZIP: unpacked",
+            "archive %s: unpacked" % self.bbs.path("ART", "PACKED", "ART.ZIP"),
             # the node unpacks below the work folder, which is emptied at the
             # end; ART.ZIP holds the demo's own COLORS.ANS
-            "picture WORK\\NODE1\\COLORS.ANS: opened, %d bytes"
-            % os.path.getsize(self.bbs.path("ART", "COLOR", "COLORS.ANS")),
+            "picture %s: opened, %d bytes"
+            % (self.bbs.path("WORK", "NODE1", "COLORS.ANS"),
+               os.path.getsize(self.bbs.path("ART", "COLOR", "COLORS.ANS"))),
             "session end: quit",
         ])
 
