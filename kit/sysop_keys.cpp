@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/caller_repaint.h"
 #include "kit/com_port_info.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
@@ -24,6 +25,9 @@ constexpr size_t kWordBound = 255;
 constexpr int kChatBannerColor = 12;
 constexpr int kChatCallerColor = 14;
 constexpr int kChatSysopColor = 9;
+// The rows of the caller's screen the door draws on (the local screen's
+// last row is the status line).
+constexpr int kCallerRows = 24;
 
 plat::Screen& Local() { return *plat::Dev().screen; }
 
@@ -42,15 +46,18 @@ void WaitLocalKey() {
   if (DoorLocalKey() == 0) plat::Dev().keyboard->ReadKey();
 }
 
-// Runs a local-only screen over the saved local screen.
+// Runs a local-only screen over the saved local screen. The screen is
+// saved before the notice: afterwards both screens are given back as they
+// were, the caller's drawn again from the local one.
 template <typename Draw>
 void LocalScreen(Draw draw) {
-  NoticeToCaller();
   SaveScreen();
+  NoticeToCaller();
   Local().ClrScr();
   draw();
   WaitLocalKey();
   RestoreScreen();
+  DoorRepaintCaller(kCallerRows);
   plat::Present(true);
 }
 

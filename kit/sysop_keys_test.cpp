@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/ansi_local.h"
 #include "kit/fossil.h"
+#include "kit/output.h"
 #include "kit/input.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"
@@ -177,13 +179,61 @@ TEST_F(SysopKeysTest, SystemInfoShowsTheSessionLocallyUntilALocalKey) {
   for (const auto& f : frames.frames)
     shown = shown || std::equal(info.begin(), info.end(), f.begin());
   EXPECT_TRUE(shown);
-  EXPECT_EQ(line->Sent(), "\r\nSysop using system, please stand-by....\r\n");
+  EXPECT_EQ(line->Sent().rfind("\r\nSysop using system, please stand-by....\r\n", 0), 0u);
   EXPECT_GE(line->flushes, 1);  // the notice is out while the screen waits
-  // The door's screen is back; only the two notice lines were added to it.
+  // The door's screen is back as it was before the notice, cursor and all.
   EXPECT_EQ(Row(5), "  the door's screen");
-  EXPECT_EQ(Row(6), "Sysop using system, please stand-by....");
-  EXPECT_EQ(screen.WhereY(), 7);
-  EXPECT_EQ(screen.WhereX(), 1);
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(screen.WhereY(), 5);
+  EXPECT_EQ(screen.WhereX(), 20);
+}
+
+// After the sysop's local screens the caller's page is given back as the
+// door had drawn it: everything the caller received, drawn on a terminal
+// of its own, is the door's page cell by cell, colours and cursor too.
+TEST_F(SysopKeysTest, LocalScreensGiveTheCallersPageBack) {
+  for (int scan : {35, 23}) {  // Alt-H, Alt-I
+    SCOPED_TRACE(scan);
+    fakes::FakeLine& l = UseLine();
+    Colours(true);
+    Session.LocalAnsi = true;
+    Session.PagingOn = false;
+    AnsiReset();
+    DoorClearScreen();
+    for (int y = 1; y <= 22; ++y) {
+      DoorSetColor(y % 16);
+      DoorSetBackground(y % 8);
+      DoorWriteLn(" file " + std::to_string(y) + std::string(y * 3, '#'));
+    }
+    DoorSetColor(14);
+    DoorSetBackground(1);
+    DoorGotoXY(1, 23);
+    DoorWrite(std::string(80, '='));  // a full legend row
+    DoorGotoXY(1, 24);
+    DoorWrite(std::string(79, '-'));
+    DoorSetColor(7);
+    DoorSetBackground(0);
+    DoorGotoXY(12, 9);
+    std::vector<plat::Cell> page;
+    for (int y = 1; y <= 24; ++y)
+      for (int x = 1; x <= 80; ++x) page.push_back(screen.At(x, y));
+    keyboard.Extended(scan);
+    keyboard.Type("k");  // closes the sysop's screen
+    keyboard.Type("x");
+    EXPECT_EQ(DoorReadKey(), 'x');
+    ASSERT_NE(l.Sent().find("Sysop using system, please stand-by...."), std::string::npos);
+    std::string sent = l.Sent();
+    // The caller's terminal: the same interpreter on a cleared screen.
+    screen.ClrScr();
+    AnsiReset();
+    AnsiLocalWrite(sent);
+    for (int y = 1; y <= 24; ++y)
+      for (int x = 1; x <= 80; ++x)
+        ASSERT_EQ(screen.At(x, y), page[(y - 1) * 80 + x - 1]) << "column " << x << " row " << y;
+    EXPECT_EQ(screen.WhereX(), 12);
+    EXPECT_EQ(screen.WhereY(), 9);
+    FossilDeinit();
+  }
 }
 
 TEST_F(SysopKeysTest, HelpScreenWaitsForTheSysopNotTheCaller) {
@@ -202,9 +252,9 @@ TEST_F(SysopKeysTest, HelpScreenWaitsForTheSysopNotTheCaller) {
   EXPECT_TRUE(frames.Showed(5, "             ALT-D  Drop to DOS        ALT-H  Help"));
   EXPECT_TRUE(frames.Showed(6, "                        ALT-F  Toggle Filter"));
   EXPECT_TRUE(frames.Showed(20, "                       - Any key to continue -"));
-  EXPECT_EQ(timedLine->Sent(), "\r\nSysop using system, please stand-by....\r\n");
+  EXPECT_EQ(timedLine->Sent().rfind("\r\nSysop using system, please stand-by....\r\n", 0), 0u);
   EXPECT_EQ(Row(1), "");
-  EXPECT_EQ(Row(2), "Sysop using system, please stand-by....");
+  EXPECT_EQ(Row(2), "");
   EXPECT_EQ(Row(20), "");
 }
 

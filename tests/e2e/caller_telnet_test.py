@@ -198,6 +198,37 @@ class CallerTelnet(unittest.TestCase):
         tel.wait_for("Connection closed by foreign host.")
         self.assertIn("Thanks for looking around the demo gallery!", tel.screen())
 
+    def test_sysop_screens_give_the_callers_page_back(self):
+        # The sysop's Alt-H and Alt-I over the caller's list: while the
+        # sysop reads, the caller is told to wait; afterwards the caller's
+        # terminal shows the list as it was (the notice gone), the same as
+        # the sysop's screen again, and the next key acts on it.
+        door = self.start_door("CHARSET UTF8\n")
+        tel = self.call()
+        self.assert_same_text(MENU)
+        tel.type("1")
+        tel.send("Enter")
+        before = self.assert_same_text(LEGEND)
+        for key, title in (("M-h", "Lanthorn Help"), ("M-i", "Current system information")):
+            with self.subTest(key=key):
+                door.send(key)
+                door.wait_for(title)
+                tel.wait_for("Sysop using system, please stand-by....")
+                door.type("x")
+                end = time.time() + 10
+                while "stand-by" in tel.screen() and time.time() < end:
+                    time.sleep(0.05)
+                self.assertEqual(self.assert_same_text(LEGEND), before)
+        tel.send("Enter")
+        self.assert_same_text("Press <Enter> to continue")
+        tel.send("Enter")
+        self.assert_same_text(LEGEND)
+        tel.type("q")
+        self.assert_same_text(MENU)
+        tel.type("q")
+        tel.send("Enter")
+        self.assertEqual(door.exit_code(), 0)
+
     def wait_exit_within(self, seconds):
         t0 = time.monotonic()
         code = self.door.exit_code(timeout=seconds + 3)
