@@ -60,7 +60,9 @@ class HeadlessDoor:
                     raise
                 time.sleep(0.05)
         self.received = bytearray()
-        self.socket_path = os.path.join(runtime, "lumadex", "node1.sock")
+        # named for the node and the node folder (its device and inode)
+        st = os.stat(self.dir)
+        self.socket_path = os.path.join(runtime, "lumadex", "node1-%x-%x.sock" % (st.st_dev, st.st_ino))
 
     def read_until(self, marker, timeout=60.0):
         return read_until(self.sock, self.received, marker, timeout)

@@ -37,7 +37,8 @@ const char kHelp[] =
     "       lumadex /L [CONFIG]              a local session on this terminal\n"
     "       lumadex /S [CONFIG]              a local session as the sysop\n"
     "       lumadex /?                       the kit's command line options, on the door's screen\n"
-    "       lumadex --spy NODE|SOCKET        the sysop's console of a headless door\n"
+    "       lumadex --spy NODE|SOCKET        the sysop's console of a headless door: NODE is\n"
+    "                                        that node's door of the current folder\n"
     "       lumadex --help | --version\n"
     "The door runs in its node folder and reads Lanthorn.Ctl (the kit) and\n"
     "Lumadex.ctl (the door) there. See lumadex(1), lanthorn.ctl(5), lumadex.ctl(5).\n";

@@ -20,7 +20,8 @@ bool PublishLocalConsole(int node, std::string& where, std::string& error,
   EndLocalConsolePublishing();
   std::string folder = SpyFolderPath();
   if (!EnsureSpyFolder(folder, error)) return false;
-  std::string path = SpySocketPath(node);
+  std::string path = SpySocketPath(node, error);
+  if (path.empty()) return false;
   int fd = ListenSpySocket(path, error);
   if (fd < 0) return false;
   Devices& d = Dev();

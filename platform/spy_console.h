@@ -6,7 +6,8 @@
 
 namespace plat {
 
-// Publishes the local console on node's socket in the spy folder. False,
+// Publishes the local console on the socket of node and of the current
+// folder (the node folder) in the spy folder. False,
 // with the reason, when the folder is not one only this user can reach or
 // the socket cannot be made: then nothing is published.
 // Spies joining, leaving or refused are told to sink.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,7 +66,23 @@ bool EnsureSpyFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-std::string SpySocketPath(int node) { return SpyFolderPath() + "/node" + std::to_string(node) + ".sock"; }
+std::string SpySocketName(int node, uint64_t device, uint64_t inode) {
+  char name[80];
+  std::snprintf(name, sizeof name, "node%d-%llx-%llx.sock", node, static_cast<unsigned long long>(device),
+                static_cast<unsigned long long>(inode));
+  return name;
+}
+
+std::string SpySocketPath(int node, std::string& error) {
+  // The folder itself, as the node lock takes it: the same door whatever
+  // path (or link) led to it.
+  struct stat st {};
+  if (::stat(".", &st) != 0) {
+    error = Reason("the current folder");
+    return "";
+  }
+  return SpyFolderPath() + "/" + SpySocketName(node, st.st_dev, st.st_ino);
+}
 
 int ListenSpySocket(const std::string& path, std::string& error) {
   sockaddr_un addr;
@@ -116,6 +133,80 @@ int ConnectSpySocket(const std::string& path, std::string& error) {
     ::close(fd);
     return -1;
   }
+  return fd;
+}
+
+int ConnectToDoor(const std::string& path, int owner, std::string& error, bool& refused) {
+  refused = true;
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    refused = false;
+    error = Reason(folder);
+    return -1;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    error = folder + " is a symbolic link, not a spy folder";
+    return -1;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = folder + " is not a folder";
+    return -1;
+  }
+  if (owner < 0) {
+    owner = static_cast<int>(st.st_uid);
+    // /tmp/lumadex-UID is UID's: another user who made it first does not
+    // become the owner of that user's doors.
+    std::string base = folder.substr(folder.find_last_of('/') + 1);
+    const std::string prefix = "lumadex-";
+    if (base.size() > prefix.size() && base.compare(0, prefix.size(), prefix) == 0 &&
+        base.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
+        base.substr(prefix.size()) != std::to_string(st.st_uid)) {
+      error = folder + " belongs to user " + std::to_string(st.st_uid) + ", not to user " +
+              base.substr(prefix.size()) + " it is named for";
+      return -1;
+    }
+  }
+  if (st.st_uid != static_cast<uid_t>(owner)) {
+    error = folder + " belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(owner);
+    return -1;
+  }
+  if ((st.st_mode & 022) != 0) {
+    error = folder + " may be written by others";
+    return -1;
+  }
+  if (::lstat(path.c_str(), &st) != 0) {
+    refused = false;
+    error = Reason(path);
+    return -1;
+  }
+  if (!S_ISSOCK(st.st_mode)) {
+    error = path + " is not a socket";
+    return -1;
+  }
+  if (st.st_uid != static_cast<uid_t>(owner)) {
+    error = path + " belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(owner);
+    return -1;
+  }
+  if ((st.st_mode & 022) != 0) {
+    error = path + " may be written by others";
+    return -1;
+  }
+  int fd = ConnectSpySocket(path, error);
+  if (fd < 0) {
+    refused = false;
+    return -1;
+  }
+  // What counts is who listens, whatever the names said a moment before.
+  int uid = -1, pid = 0;
+  if (!PeerCredentials(fd, uid, pid) || uid != owner) {
+    ::close(fd);
+    error = path + " is served by user " + std::to_string(uid) + " (process " + std::to_string(pid) +
+            "), not by user " + std::to_string(owner);
+    return -1;
+  }
+  refused = false;
   return fd;
 }
 

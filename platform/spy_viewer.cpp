@@ -93,28 +93,43 @@ void SendKeys(int fd, const std::vector<uint8_t>& keys) {
 
 }  // namespace
 
-std::string SpyTarget(const std::string& argument) {
-  return AllDigits(argument) ? SpySocketPath(std::stoi(argument)) : argument;
+std::string SpyTarget(const std::string& argument, std::string& error) {
+  if (!AllDigits(argument)) return argument;
+  if (argument.size() > 3) {
+    error = argument + ": no such node";
+    return "";
+  }
+  return SpySocketPath(std::stoi(argument), error);
 }
 
 int RunSpy(const std::string& argument) {
-  std::string path = SpyTarget(argument);
-  std::string name = AllDigits(argument) ? "node " + argument : path;
+  std::string error;
+  std::string path = SpyTarget(argument, error);
+  if (path.empty()) {
+    std::fprintf(stderr, "lumadex --spy: %s\n", error.c_str());
+    return 1;
+  }
+  bool byNode = AllDigits(argument);
+  std::string name = byNode ? "node " + argument : path;
   if (!StdioIsTerminal()) {
     std::fprintf(stderr, "lumadex --spy: standard input and output must be a terminal\n");
     return 1;
   }
-  std::string error;
-  int fd = ConnectSpySocket(path, error);
-  if (fd < 0) {
-    std::fprintf(stderr, "lumadex --spy: no door publishes %s (%s)\n", name.c_str(), error.c_str());
+  // Keys typed here go to the door, and what it draws is believed: a
+  // folder or socket that another user made, or could write, may hide
+  // that user's program posing as a door. A node number names this
+  // user's own spy folder; a path, a door of its folder's owner.
+  bool refused = false;
+  int fd = ConnectToDoor(path, byNode ? static_cast<int>(geteuid()) : -1, error, refused);
+  if (fd < 0 && refused) {
+    std::fprintf(stderr, "lumadex --spy: refused: %s\n", error.c_str());
     return 1;
   }
-  // The door must be this user's (or root's): keys typed here go to it.
-  // Root may watch any user's door.
-  if (!PeerIsOwnUser(fd) && geteuid() != 0) {
-    ::close(fd);
-    std::fprintf(stderr, "lumadex --spy: %s is served by another user's program\n", path.c_str());
+  if (fd < 0) {
+    char here[4096];
+    std::string folder = byNode && ::getcwd(here, sizeof here) ? std::string(" of ") + here : "";
+    std::fprintf(stderr, "lumadex --spy: no door publishes %s%s (%s)\n", name.c_str(), folder.c_str(),
+                 error.c_str());
     return 1;
   }
   std::unique_ptr<Display> display = OpenTtyDisplay();

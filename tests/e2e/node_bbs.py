@@ -21,6 +21,13 @@ def free_port():
         return s.getsockname()[1]
 
 
+def spy_socket(runtime, folder, node=1):
+    """Where the door of node in folder publishes its console for the spy,
+    given the door's XDG_RUNTIME_DIR: named for the node and the folder."""
+    st = os.stat(folder)
+    return os.path.join(runtime, "lumadex", "node%d-%x-%x.sock" % (node, st.st_dev, st.st_ino))
+
+
 def door_sys(name, rate=38400, minutes=60):
     fields = ["COM1:", str(rate), "8", "1", str(rate), "Y", "Y", "Y", "Y", name, "London",
               "555-0100", "555-0101", PASSWORD, "100", "5", "01/01/90", str(minutes * 60),

@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import Terminal, binary  # noqa: E402
-from node_bbs import END_PROMPT, LEGEND, MENU, PASSWORD, NodeBbs  # noqa: E402
+from node_bbs import END_PROMPT, LEGEND, MENU, PASSWORD, NodeBbs, spy_socket  # noqa: E402
 
 STAMP = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d node 1 (.*)$")
 
@@ -107,7 +107,7 @@ class SessionLog(unittest.TestCase):
         self.assertEqual(first, [
             "session start: caller ADA LOVELACE, line listen:127.0.0.1:%d, rate 38400, "
             "60 minutes left" % self.bbs.port,
-            "sysop's console published at %s/lumadex/node1.sock" % self.runtime,
+            "sysop's console published at %s" % spy_socket(self.runtime, self.bbs.dir),
             "sysop key Alt-I (system information)",
             "area 1 entered: Colour pictures: bars, a valley and plasma studies",
             # every file by its path on disk, as the sysop can copy it

@@ -3,7 +3,9 @@
 with a telnet caller on a listen: line, and the sysop's spy in a tmux
 terminal of 80x26 (the door's 25 lines and the spy's own). The spy shows the
 door's screen with its status line, follows the caller, and its keys are the
-sysop's; a spy killed or stopped leaves the caller undisturbed."""
+sysop's; a spy killed or stopped leaves the caller undisturbed. Two
+installations of one user, each with a node 1, are spied apart; a spy, root's
+too, never talks to a program of another user posing as a door."""
 import os
 import re
 import shutil
@@ -16,11 +18,46 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import Terminal, binary  # noqa: E402
-from node_bbs import LEGEND, MENU, NodeBbs  # noqa: E402
+from node_bbs import LEGEND, MENU, NodeBbs, spy_socket  # noqa: E402
 
 STATUS = "ADA LOVELACE                   Lumadex - Node 1"
 BAR = "Spy: node 1 | Alt-X leaves the spy"
 CHAT = "Chat mode enabled. ESC exits."
+
+
+NOBODY = 65534
+# The system's Python, which the other user may run (a Python under root's
+# home may not be).
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+# A program of another user that poses as a door: it listens where the spy
+# looks, draws a forged screen on whoever connects, and keeps every key.
+FAKE_DOOR = r"""
+import os, socket, sys
+path, keys = sys.argv[1], sys.argv[2]
+s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+s.bind(path)
+s.listen(4)
+open(keys + ".ready", "w").close()
+row = b"Re-enter the sysop password:".ljust(80)
+cells = b"".join(bytes([c, 7]) for c in (b" " * 80) * 11 + row + (b" " * 80) * 13)
+while True:
+    c, _ = s.accept()
+    c.send(b"F" + bytes([25, 30, 12, 1]) + cells)
+    while True:
+        data = c.recv(4096)
+        if not data:
+            break
+        with open(keys, "ab") as f:
+            f.write(data)
+    c.close()
+"""
+
+
+def squashed(text):
+    """Text without its blanks: a long message wrapped in a pane (whose
+    lines lose their trailing blanks) compares with the message."""
+    return "".join(text.split())
 
 
 def rows(screen, count):
@@ -35,38 +72,53 @@ class SpyConsole(unittest.TestCase):
         self.runtime = tempfile.mkdtemp(prefix="luma-runtime-")
         self.bbs = NodeBbs(door_settings="LOGFILE door.log\n")
         self.door = None
+        self.doors = []
+        self.others = []  # further node folders, and programs of other users
 
     def tearDown(self):
         for t in self.terms:
             t.close()
-        if self.door and self.door.poll() is None:
-            self.door.kill()
-            self.door.wait()
+        for door in self.doors:
+            if door.poll() is None:
+                door.kill()
+                door.wait()
+        for other in self.others:
+            if isinstance(other, NodeBbs):
+                other.remove()
+            else:
+                other.kill()
+                other.wait()
         self.bbs.remove()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def start_door(self):
-        env = dict(os.environ, LUMADEX_DISPLAY="none", XDG_RUNTIME_DIR=self.runtime)
-        self.door_out = open(self.bbs.path("door.out"), "w")
-        self.door = subprocess.Popen([binary("lumadex"), "1"], cwd=self.bbs.dir, env=env,
-                                     stdin=subprocess.DEVNULL, stdout=self.door_out,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.caller = self.term(self.bbs.telnet(), connect_retry=True)
-        self.caller.past_welcome()
-        self.caller.wait_for(MENU, 20)
+        self.door, self.caller = self.headless_door(self.bbs)
         return self.caller
 
-    def term(self, command, connect_retry=False, **kw):
+    def headless_door(self, bbs):
+        """bbs's node 1 as a BBS runs it, and its telnet caller at the menu."""
+        env = dict(os.environ, LUMADEX_DISPLAY="none", XDG_RUNTIME_DIR=self.runtime)
+        with open(bbs.path("door.out"), "w") as out:
+            door = subprocess.Popen([binary("lumadex"), "1"], cwd=bbs.dir, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+        self.doors.append(door)
+        caller = self.term(bbs.telnet(), connect_retry=True)
+        caller.past_welcome()
+        caller.wait_for(MENU, 20)
+        return door, caller
+
+    def term(self, command, connect_retry=False, cwd=None, **kw):
         if connect_retry:
             # the door listens once it has read its settings
             command = "sh -c 'for i in $(seq 100); do %s && break; sleep 0.1; done'" % command
-        t = Terminal(command, self.bbs.dir, **kw)
+        t = Terminal(command, cwd or self.bbs.dir, **kw)
         self.terms.append(t)
         return t
 
-    def spy(self):
-        return self.term(binary("lumadex") + " --spy 1", env={"XDG_RUNTIME_DIR": self.runtime},
-                         height=26)
+    def spy(self, target="1", cwd=None):
+        return self.term(binary("lumadex") + " --spy " + target, env={"XDG_RUNTIME_DIR": self.runtime},
+                         height=26, cwd=cwd)
 
     def same_as_caller(self, spy, expect, timeout=10.0):
         """The spy's rows 1..24 become the caller's; returns the spy's screen."""
@@ -200,6 +252,148 @@ class SpyConsole(unittest.TestCase):
         tel.send("Enter")
         log = self.door_ends()
         self.assertIn("sysop's console not published: %s: others may enter it" % folder, log)
+
+
+    def test_two_installations_of_one_user_each_with_a_node_1_are_spied_apart(self):
+        # A test BBS beside the live one: same user, same XDG_RUNTIME_DIR,
+        # both doors node 1, both running at once.
+        live = self.bbs
+        test = NodeBbs(caller="Grace Hopper", door_settings="LOGFILE door.log\n")
+        self.others.append(test)
+        live_door, live_caller = self.headless_door(live)
+        test_door, test_caller = self.headless_door(test)
+        logs = {}
+        for bbs in (live, test):
+            with open(bbs.path("door.log")) as f:
+                logs[bbs.dir] = f.read()
+        # Each door publishes its console, on a socket of its own.
+        for log in logs.values():
+            self.assertNotIn("not published", log)
+        sockets = {d: re.search(r"sysop's console published at (\S+)", log).group(1) for d, log in logs.items()}
+        self.assertNotEqual(sockets[live.dir], sockets[test.dir])
+        for d, path in sockets.items():
+            self.assertEqual(path, spy_socket(self.runtime, d))
+
+        # --spy 1 in each node folder watches that folder's door.
+        live_spy = self.spy(cwd=live.dir)
+        test_spy = self.spy(cwd=test.dir)
+        live_spy.wait_for(STATUS)
+        test_spy.wait_for("GRACE HOPPER                   Lumadex - Node 1")
+        self.assertNotIn("GRACE HOPPER", live_spy.screen())
+        self.assertNotIn("ADA LOVELACE", test_spy.screen())
+        # The test BBS's sysop chats with the test BBS's caller only.
+        test_spy.send("M-c")
+        test_caller.wait_for(CHAT)
+        test_spy.type("test sysop here")
+        test_caller.wait_for("test sysop here")
+        live_caller.type("1")
+        live_caller.send("Enter")
+        live_spy.wait_for(LEGEND)
+        self.assertNotIn(CHAT, live_caller.screen())
+        self.assertNotIn(LEGEND, test_spy.screen())
+        test_spy.send("Escape")
+        test_caller.wait_for("Chat mode disabled.")
+
+        # A socket named by its path is watched from any folder.
+        by_path = self.spy(target=sockets[live.dir], cwd=self.runtime)
+        by_path.wait_for(LEGEND)
+        self.assertIn(STATUS, by_path.screen())
+        # A folder without a door of its own finds none, whatever runs elsewhere.
+        elsewhere = self.spy(cwd=self.runtime)
+        self.assertEqual(elsewhere.exit_code(), 1)
+        self.assertIn(squashed("no door publishes node 1 of %s" % os.path.realpath(self.runtime)),
+                      squashed(elsewhere.screen()))
+
+        for caller in (live_caller, test_caller):
+            caller.type("q")
+            if caller is live_caller:
+                caller.wait_for(MENU)
+                caller.type("q")
+            caller.send("Enter")
+        for door in (live_door, test_door):
+            self.assertEqual(door.wait(timeout=20), 0)
+        for spy in (live_spy, test_spy, by_path):
+            spy.wait_for("The door on ")
+        self.assertEqual(os.listdir(os.path.join(self.runtime, "lumadex")), [])
+
+    def test_a_spy_talks_only_to_a_door_of_its_folders_owner_root_too(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the programs posing as doors run as another user")
+        # Another user's program must reach its socket and its key file.
+        os.chmod(self.runtime, 0o755)
+        node = tempfile.mkdtemp(prefix="luma-node-", dir=self.runtime)
+        own = os.path.join(self.runtime, "lumadex")
+        named = os.path.join(self.runtime, "lumadex-%d" % (os.geteuid() + 1001))
+
+        def made_by_other(folder, mode=0o700):
+            os.mkdir(folder)
+            os.chown(folder, NOBODY, NOBODY)
+            os.chmod(folder, mode)
+            return folder
+
+        def own_folder(mode):
+            os.mkdir(own)
+            os.chmod(own, mode)
+            return own
+
+        # (what the other user did, the folder, the spy's argument, whether the
+        # socket is made elsewhere and moved in ("move") and then given to
+        # root ("give"), and why the spy refuses)
+        cases = [
+            ("made the spy folder of root before any door", lambda: made_by_other(own), "1", None,
+             "%s belongs to user %d, not to user 0" % (own, NOBODY)),
+            ("made it through a link to a folder of theirs",
+             lambda: os.symlink(made_by_other(own + ".theirs"), own) or own, "1", None,
+             "%s is a symbolic link" % own),
+            ("found root's spy folder writable by all", lambda: own_folder(0o777), "1", None,
+             "%s may be written by others" % own),
+            ("left their socket in root's spy folder", lambda: own_folder(0o700), "1", "move",
+             "{socket} belongs to user %d, not to user 0" % NOBODY),
+            ("serve a socket that root's spy folder holds as root's", lambda: own_folder(0o700), "1", "give",
+             "{socket} is served by user %d" % NOBODY),
+            ("made another user's /tmp folder and named it by path", lambda: made_by_other(named), "path", None,
+             "%s belongs to user %d, not to user %d it is named for" % (named, NOBODY, os.geteuid() + 1001)),
+        ]
+        for what, make_folder, target, move, reason in cases:
+            with self.subTest(what):
+                shutil.rmtree(own, ignore_errors=True)
+                shutil.rmtree(own + ".theirs", ignore_errors=True)
+                if os.path.islink(own):
+                    os.unlink(own)
+                shutil.rmtree(named, ignore_errors=True)
+                folder = make_folder()
+                name = os.path.basename(spy_socket(self.runtime, node))
+                work = tempfile.mkdtemp(prefix="luma-theirs-", dir=self.runtime)
+                os.chown(work, NOBODY, NOBODY)
+                os.chmod(work, 0o755)
+                keys = os.path.join(work, "keys")
+                where = os.path.join(work if move else folder, name)
+                fake = subprocess.Popen([SYSTEM_PYTHON, "-c", FAKE_DOOR, where, keys], user=NOBODY, group=NOBODY,
+                                        extra_groups=[], stderr=subprocess.DEVNULL)
+                self.others.append(fake)
+                end = time.time() + 10
+                while not os.path.exists(keys + ".ready") and time.time() < end:
+                    time.sleep(0.02)
+                self.assertTrue(os.path.exists(keys + ".ready"))
+                if move:
+                    os.rename(where, os.path.join(folder, name))
+                    where = os.path.join(folder, name)
+                    if move == "give":
+                        os.chown(where, 0, 0)
+                spy = self.spy(target=where if target == "path" else target, cwd=node)
+                time.sleep(1.0)
+                # The sysop answers what the screen asks.
+                spy.type("Sesame0pen")
+                spy.send("Enter")
+                self.assertEqual(spy.exit_code(), 1, spy.screen())
+                screen = squashed(spy.screen())
+                self.assertIn(squashed("lumadex --spy: refused: " + reason.format(socket=where)), screen)
+                self.assertNotIn(squashed("Re-enter the sysop password"), screen)
+                time.sleep(0.3)
+                self.assertFalse(os.path.exists(keys), "keys reached the other user's program")
+                fake.kill()
+                fake.wait()
+                spy.close()
 
 
 if __name__ == "__main__":
