@@ -23,6 +23,7 @@ void Present(bool force) {
   // beside the line, which a call between two shows need not do.
   int64_t now = d.clock->MonotonicMs();
   if (!force && now - shownAt < 15) return;
+  if (!d.display->Watched()) return;
   if (d.screen->Version() == shownVersion) return;
   d.display->Show(*d.screen);
   shownVersion = d.screen->Version();

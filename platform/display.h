@@ -17,11 +17,16 @@ class Display {
   virtual void Beep() {}
   // Gives the terminal back for good; the last screen stays readable.
   virtual void Close(const Screen& screen) {}
+  // Someone may see what Show renders. When nobody does, the model need not
+  // be looked at to render it (a picture drawn beside the line is then
+  // not waited for).
+  virtual bool Watched() const { return true; }
 };
 
 class NoDisplay : public Display {
  public:
   void Show(const Screen&) override {}
+  bool Watched() const override { return false; }
 };
 
 }  // namespace plat

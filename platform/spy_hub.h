@@ -61,6 +61,11 @@ class SpyHub {
     void Resume() override { hub_.inner_.Resume(); }
     void Beep() override { hub_.inner_.Beep(); }
     void Close(const Screen& s) override;
+    // A spy watches, or the display beneath; until the first Show the hub
+    // does not know the model a spy who joins would be sent.
+    bool Watched() const override {
+      return hub_.screen_ == nullptr || !hub_.spies_.empty() || hub_.inner_.Watched();
+    }
 
    private:
     SpyHub& hub_;

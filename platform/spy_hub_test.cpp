@@ -197,6 +197,54 @@ TEST_F(SpyHubTest, ASpyThatGoesAwayIsForgotten) {
   EXPECT_EQ(hubEvents, (std::vector<std::string>{"spy joined " + me, "spy left " + me}));
 }
 
+// Headless, the model is looked at to render it only while a spy watches
+// (a picture drawn beside the caller's line is then not waited for); a spy
+// who joins is still sent the screen.
+TEST_F(SpyHubTest, TheScreenIsWatchedWhileASpyIs) {
+  plat::Display& d = hub_->display();
+  EXPECT_TRUE(d.Watched()) << "the hub has not seen the model yet";
+  plat::Screen s = Painted(25, 1);
+  d.Show(s);
+  EXPECT_FALSE(d.Watched()) << "nobody watches";
+  int fd = Connect();
+  EXPECT_TRUE(d.Watched());
+  plat::SpyFrame f;
+  EXPECT_TRUE(plat::DecodeSpyFrame(Receive(fd), f)) << "the spy who joined gets a screen";
+  close(fd);
+  clients_.clear();
+  for (int i = 0; i < 1000 && hub_->Spies() > 0; ++i) {
+    hub_->Service();
+    usleep(1000);
+  }
+  EXPECT_FALSE(d.Watched());
+}
+
+int modelLooks = 0;
+void CountLook() { ++modelLooks; }
+
+TEST(Present, LooksAtTheModelOnlyWhenSomeoneWatches) {
+  plat::Devices saved = plat::Dev();
+  plat::Screen s(25);
+  s.Write("x");
+  s.SetCatchUp(&CountLook);
+  plat::NoDisplay none;
+  fakes::CountingDisplay counting;
+  struct {
+    plat::Display* display;
+    bool looks;
+  } cases[] = {{&none, false}, {&counting, true}};
+  for (const auto& c : cases) {
+    plat::Dev().screen = &s;
+    plat::Dev().display = c.display;
+    modelLooks = 0;
+    plat::Present(true);
+    EXPECT_EQ(modelLooks > 0, c.looks);
+  }
+  EXPECT_EQ(counting.shows, 1);
+  s.SetCatchUp(nullptr);
+  plat::Dev() = saved;
+}
+
 // Run as root only: another user is needed. The socket's mode would keep
 // that user out; here it is opened up to show the peer check on its own.
 TEST_F(SpyHubTest, AnotherUsersProgramIsRefusedEvenWhenTheModeLetsItIn) {
