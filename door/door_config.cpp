@@ -1,6 +1,7 @@
 #include "door/door_config.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "door/config_words.h"
 #include "door/text_file.h"
+#include "kit/config_report.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -25,6 +27,19 @@ namespace {
 
 constexpr size_t kConfigLineBound = 255;
 constexpr int kEofWaitMs = 3000;
+
+// The file being read and where in it, for the problems it reports.
+std::string readingHost;
+TextFileReader* reading = nullptr;
+int Line() { return reading ? reading->LineNumber() : 0; }
+
+void Notice(std::string_view text) { ConfigNotice(readingHost, Line(), text); }
+// A problem the door stops on: true in a check (the reader goes on after
+// the line), else reported and the caller shows its message and halts.
+bool StopProblem(std::string_view text, int line) {
+  ConfigStopProblem(readingHost, line, text);
+  return ConfigChecking();
+}
 
 template <class Record>
 Record* NewRecord(std::pmr::memory_resource& memory) {
@@ -60,7 +75,9 @@ void WaitLocalEnter() {
 
 // The end of the file met inside a table: the sysop is told locally and
 // gets time to read it.
-void EofInTable(std::string_view message) {
+void EofInTable(std::string_view message, std::string_view table) {
+  Notice(std::string("the file ends inside the ") + std::string(table) + " (no end line)");
+  if (ConfigChecking()) return;
   DoorLocalWrite(message);
   DoorLocalWriteLn("\a\a");
   plat::Dev().clock->Delay(kEofWaitMs);
@@ -94,25 +111,29 @@ AreaRecord* MakeArea(std::string_view line, std::pmr::memory_resource& memory) {
 void ReadAreaTable(TextFileReader& file, std::pmr::memory_resource& memory) {
   for (;;) {
     std::optional<std::string> line = ReadConfigLine(file);
-    if (!line) return EofInTable("EOF during Area Table");
+    if (!line) return EofInTable("EOF during Area Table", "AREATABLE");
     if (UpperText(SplitFirstWord(*line).first) == "ENDAREATABLE") return;
-    Config.AreaList.Append(MakeArea(*line, memory));
+    AreaRecord* area = MakeArea(*line, memory);
+    area->Line = Line();
+    Config.AreaList.Append(area);
   }
 }
 
 void ReadDescTable(TextFileReader& file) {
   for (;;) {
     std::optional<std::string> line = ReadConfigLine(file);
-    if (!line) return EofInTable("EOF During Desc Table");
+    if (!line) return EofInTable("EOF During Desc Table", "DESCTABLE");
     auto [first, title] = SplitFirstWord(*line);
     if (UpperText(first) == "ENDDESCTABLE") return;
     int16_t number = static_cast<int16_t>(TextToNumber(first));
-    for (AreaRecord* a = Config.AreaList.Head; a; a = a->Next) {
+    bool found = false;
+    for (AreaRecord* a = Config.AreaList.Head; a && !found; a = a->Next) {
       if (a->Number == number) {
         a->Description = Bounded(title, kAreaDescriptionBound);
-        break;
+        found = true;
       }
     }
+    if (!found) Notice("a title for area " + first + ", which no area line above defines");
   }
 }
 
@@ -122,11 +143,14 @@ void AddUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
   UnpackerRecord* u = NewRecord<UnpackerRecord>(memory);
   u->Name = Upper(name, kUnpackerNameBound);
   u->Command = Bounded(command, kUnpackerCommandBound);
+  u->Line = Line();
+  if (u->Command.empty()) Notice("UNPACKER " + std::string(u->Name) + " has no command");
   Config.UnpackerList.Append(u);
 }
 
 void AddUseUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
   if (Config.UnpackerList.Empty()) {
+    if (StopProblem("USEUNPACKER before any UNPACKER line", Line())) return;
     DoorLocalWriteLn("You don't have any UNPACKERs defined ....");
     DoorLocalWriteLn("The UNPACKER lines must appear before the USEUNPACKER lines");
     DoorLocalWrite("Press any key to exit Lumadex ....");
@@ -140,6 +164,7 @@ void AddUseUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
   for (UnpackerRecord* u = Config.UnpackerList.Head; u; u = u->Next)
     if (std::string_view(u->Name) == name) found = u;
   if (!found) {
+    if (StopProblem("USEUNPACKER names " + name + ", which no UNPACKER line above defines", Line())) return;
     DoorWriteLn("Packer name " + name + " is not defined.\a\a");
     plat::Halt(1);
   }
@@ -154,6 +179,7 @@ void AddUseUnpacker(std::string_view value, std::pmr::memory_resource& memory) {
 void AddExtensions(RecordList<ExtensionRecord>& list, const RecordList<ExtensionRecord>& other,
                    std::string_view value, std::pmr::memory_resource& memory) {
   if (!other.Empty()) {
+    if (StopProblem("INCLUDE and EXCLUDE in one file: only one of them may be used", Line())) return;
     DoorWriteLn("\a\aYou can't use INCLUDE & EXCLUDE");
     plat::Halt(1);
   }
@@ -170,28 +196,37 @@ void SetPaged(const std::string& value) {
 }
 
 // A whole number from 1 to most; anything else leaves the bound as it was.
-void SetBound(const std::string& value, int64_t most, int64_t scale, int64_t& bound) {
+void SetBound(const std::string& key, const std::string& value, int64_t most, int64_t scale, int64_t& bound) {
   std::string word = SplitFirstWord(value).first;
-  if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) return;
-  int64_t n = std::stoll(word);
-  if (n >= 1 && n <= most) bound = n * scale;
+  bool number = !word.empty() && word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos;
+  int64_t n = number ? std::stoll(word) : 0;
+  if (n >= 1 && n <= most) {
+    bound = n * scale;
+    return;
+  }
+  Notice(key + " " + value + ": not a whole number from 1 to " + std::to_string(most) + "; the setting before stays");
 }
 
 void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::memory_resource& memory) {
   if (key == "NOTIME") Session.TimeOutFile = Bounded(value, kFileNameBound);
   else if (key == "CLOSINGSTRING") Config.ClosingString = Bounded(value, kConfigTextBound);
-  else if (key == "DISPLAY") DoorWrite(value);
-  else if (key == "DISPLAYLN") DoorWriteLn(value);
+  else if (key == "DISPLAY") {
+    if (!ConfigChecking()) DoorWrite(value);
+  } else if (key == "DISPLAYLN") {
+    if (!ConfigChecking()) DoorWriteLn(value);
+  }
   else if (key == "WELCOME") Config.WelcomeFile = Bounded(value, kConfigTextBound);
   else if (key == "USERAREALIST") Config.UserAreaListFile = Bounded(value, kConfigTextBound);
   else if (key == "SYSOPAREALIST") Config.SysopAreaListFile = Bounded(value, kConfigTextBound);
   else if (key == "NODROPDOS") Config.NoDropDos = true;
   else if (key == "HELPFILENAME") Config.HelpFileName = Bounded(value, kConfigTextBound);
-  else if (key == "ARCHIVEDIR") Config.ArchiveDir = Bounded(value, kArchiveDirBound);
-  else if (key == "ARCHIVEMAXSIZE") SetBound(value, 1 << 20, 1 << 20, Config.ArchiveMaxBytes);
+  else if (key == "ARCHIVEDIR") {
+    Config.ArchiveDir = Bounded(value, kArchiveDirBound);
+    Config.ArchiveDirLine = Line();
+  } else if (key == "ARCHIVEMAXSIZE") SetBound(key, value, 1 << 20, 1 << 20, Config.ArchiveMaxBytes);
   else if (key == "ARCHIVEMAXTIME") {
     int64_t seconds = Config.ArchiveMaxSeconds;
-    SetBound(value, 24 * 3600, 1, seconds);
+    SetBound(key, value, 24 * 3600, 1, seconds);
     Config.ArchiveMaxSeconds = static_cast<int>(seconds);
   } else if (key == "UNPACKER") AddUnpacker(value, memory);
   else if (key == "USEUNPACKER") AddUseUnpacker(value, memory);
@@ -199,7 +234,10 @@ void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::me
   else if (key == "EXCLUDE") AddExtensions(Config.ExcludeList, Config.IncludeList, value, memory);
   else if (key == "PAGED" || key == "PAGING") SetPaged(value);
   else if (key == "DEBUG") Config.DebugMode = true;
-  else if (key == "LOGFILE") Config.LogFile = Bounded(value, kConfigTextBound);
+  else if (key == "LOGFILE") {
+    Config.LogFile = Bounded(value, kConfigTextBound);
+    Config.LogFileLine = Line();
+  } else Notice("unknown keyword " + key + " (the line is ignored)");
 }
 
 }  // namespace
@@ -213,13 +251,22 @@ void ResetDoorConfig() {
 void ReadDoorConfig(std::string_view fileName) { ReadDoorConfig(fileName, plat::DoorArena()); }
 
 void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory) {
+  readingHost = std::string(fileName);
+  reading = nullptr;
   if (!FileExists(fileName)) {
+    if (StopProblem("the door's configuration file is missing", 0)) return;
     DoorWriteLn("**** Error, Cannot find param file, " + std::string(fileName) + ". Program halted.");
     plat::Halt(0);
   }
   std::string host = plat::HostPath(fileName);
   TextFileReader file;
-  if (!file.Open(host)) plat::RunError(plat::IoErrorFromErrno(errno), host);
+  if (!file.Open(host)) {
+    if (StopProblem(std::string("cannot be read: ") + std::strerror(errno), 0)) return;
+    plat::RunError(plat::IoErrorFromErrno(errno), host);
+  }
+  readingHost = host;
+  Config.FileRead = host;
+  reading = &file;
   try {
     while (std::optional<std::string> next = ReadConfigLine(file)) {
       const std::string& line = *next;
@@ -235,12 +282,26 @@ void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory
     throw std::runtime_error(host + ": the door's memory is full");
   }
   file.Close();
-  if (Config.AreaList.Empty()) {
+  reading = nullptr;
+  if (Config.AreaList.Empty() && !StopProblem("no areas: an AREATABLE with at least one area line is needed", 0)) {
     DoorWriteLn("\a\a\aNo Areas specified ... Door Halted");
     plat::Halt(0);
   }
-  if (!Config.UseUnpackerList.Empty() && Config.ArchiveDir.empty()) {
+  if (!Config.UseUnpackerList.Empty() && Config.ArchiveDir.empty() &&
+      !StopProblem("USEUNPACKER lines without an ARCHIVEDIR to unpack into", 0)) {
     DoorWriteLn("\a\a\aPACKERS are used without an ARCHIVEDIR");
     plat::Halt(0);
   }
+}
+
+std::string DoorConfigLogFile(std::string_view fileName) {
+  std::string log;
+  if (!FileExists(fileName)) return log;
+  TextFileReader file;
+  if (!file.Open(plat::HostPath(fileName))) return log;
+  while (std::optional<std::string> line = ReadConfigLine(file)) {
+    auto [key, value] = SplitFirstWord(*line);
+    if (UpperText(key) == "LOGFILE") log = Bounded(value, kConfigTextBound);
+  }
+  return log;
 }

@@ -31,6 +31,7 @@ struct AreaRecord {
   std::pmr::string ListFile;      // full name of the area's listing file
   AreaRecord* Next = nullptr;
   std::pmr::string Description;   // title; empty until a description line
+  int Line = 0;                   // the configuration line that made it
 };
 
 struct UnpackerRecord {
@@ -39,6 +40,7 @@ struct UnpackerRecord {
   std::pmr::string Name;     // upper case, what USEUNPACKER lines refer to
   std::pmr::string Command;  // one batch line: %1 the archive, %2 the work directory
   UnpackerRecord* Next = nullptr;
+  int Line = 0;              // the configuration line that made it
 };
 
 struct UseUnpackerRecord {
@@ -69,6 +71,11 @@ struct DoorConfig {
   int64_t ArchiveMaxBytes = kArchiveMaxMegabytes << 20;
   int ArchiveMaxSeconds = kArchiveMaxSeconds;
   std::string LogFile;            // the session log; "#" stands for the node
+  // Where the settings came from, for the sysop's check: the file read and
+  // the lines of the ARCHIVEDIR and LOGFILE that count (0: none).
+  std::string FileRead;
+  int ArchiveDirLine = 0;
+  int LogFileLine = 0;
   bool NoDropDos = false;         // accepted; nothing reads it
   bool Paged = false;             // accepted; nothing reads it
   bool DebugMode = false;         // enables the browser's "*" key
@@ -94,5 +101,13 @@ void ResetDoorConfig();
 // ends the program through plat::Halt; a file that exists but cannot be
 // read ends it through the run-time error report. Records are placed in
 // memory (the door's arena unless a test gives another).
+// Every problem is also reported by file and line (kit/config_report.h):
+// those it stops on to standard error and the log; during a check every
+// problem, unknown keywords too, and the reader goes on after each.
 void ReadDoorConfig(std::string_view fileName);
 void ReadDoorConfig(std::string_view fileName, std::pmr::memory_resource& memory);
+
+// The log a configuration file names (its last LOGFILE line), without
+// applying anything; "" when none or no such file. For a stop before the
+// configuration was read.
+std::string DoorConfigLogFile(std::string_view fileName);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "door/config_words.h"
 #include "door/door_test_files.h"
+#include "kit/config_report.h"
+#include "kit/session_log.h"
 #include "kit/session.h"
 #include "platform/arena.h"
 
@@ -414,6 +418,86 @@ TEST_F(DoorConfigTest, DosLineEndsAndAReadOnlyFile) {
   ASSERT_EQ(HaltCode([&] { ReadDoorConfig("C:\\lumadex.ctl", arena); }), std::nullopt);
   EXPECT_EQ(Config.WelcomeFile, "w.ans");
   EXPECT_EQ(Areas()[0]->ListFile, "C:\\A\\Files.BBS");
+}
+
+// The sysop's check reads the whole file: every problem the door would stop
+// on and every one it passes over, each with its line, and the reading goes
+// on after each; nothing is written, nobody waits, the program never ends.
+TEST_F(DoorConfigTest, CheckReportsEveryProblemByItsLineAndGoesOn) {
+  ConfigCheckBegin();
+  std::optional<int> code = Read(
+      "; the check's own fixture\n"        // 1
+      "ARCHIVEDIRR WORK\n"                 // 2
+      "USEUNPACKER ZIP .ZIP\n"             // 3
+      "UNPACKER ZIP unzip -qqo %1 -d %2\n" // 4
+      "USEUNPACKER RAR .RAR\n"             // 5
+      "USEUNPACKER ZIP .ZIP\n"             // 6
+      "INCLUDE .ANS\n"                     // 7
+      "EXCLUDE .ASC\n"                     // 8
+      "ARCHIVEMAXSIZE lots\n"              // 9
+      "DISPLAYLN shown to nobody\n"        // 10
+      "UNPACKER LZH\n"                     // 11
+      "DESCTABLE\n"                        // 12
+      "4 A title first\n"                  // 13
+      "ENDDESCTABLE\n"                     // 14
+      "AREATABLE\n");                      // 15
+  std::vector<ConfigProblem> problems = ConfigCheckEnd();
+  EXPECT_EQ(code, std::nullopt);
+  EXPECT_TRUE(ScreenLines().empty());
+  EXPECT_EQ(display.beeps, 0);
+  std::string file = root_ + "/Lumadex.ctl";
+  std::vector<std::string> got;
+  for (const ConfigProblem& p : problems) got.push_back(ConfigProblemText(p));
+  std::vector<std::string> expect = {
+      file + ":2: unknown keyword ARCHIVEDIRR (the line is ignored)",
+      file + ":3: USEUNPACKER before any UNPACKER line",
+      file + ":5: USEUNPACKER names RAR, which no UNPACKER line above defines",
+      file + ":8: INCLUDE and EXCLUDE in one file: only one of them may be used",
+      file + ":9: ARCHIVEMAXSIZE lots: not a whole number from 1 to 1048576; the setting before stays",
+      file + ":11: UNPACKER LZH has no command",
+      file + ":13: a title for area 4, which no area line above defines",
+      file + ":15: the file ends inside the AREATABLE (no end line)",
+      file + ": no areas: an AREATABLE with at least one area line is needed",
+      file + ": USEUNPACKER lines without an ARCHIVEDIR to unpack into",
+  };
+  EXPECT_EQ(got, expect);
+  // What the lines that counted set is there as the door would have it.
+  ASSERT_EQ(Extensions(Config.IncludeList), std::vector<std::string>{".ANS"});
+  EXPECT_TRUE(Config.ExcludeList.Empty());
+  ASSERT_FALSE(Config.UseUnpackerList.Empty());
+  EXPECT_EQ(Config.UseUnpackerList.Head->Unpacker->Line, 4);
+}
+
+// A running door that stops on its configuration says where, with the
+// file and line, in the log (and on standard error), beside the message it
+// shows; the log named further down the file is the one it writes.
+TEST_F(DoorConfigTest, StopsAreLoggedWithTheirFileAndLine) {
+  struct Case {
+    std::string config;
+    int code;
+    std::string where;
+    const char* text;
+  } cases[] = {
+      {"UNPACKER ZIP unzip\nUSEUNPACKER RAR .RAR\n", 1, ":2", "USEUNPACKER names RAR, which no UNPACKER line above defines"},
+      {"INCLUDE .ANS\n\n\nEXCLUDE .ASC\n", 1, ":4", "INCLUDE and EXCLUDE in one file: only one of them may be used"},
+      {"WELCOME W\n", 0, "", "no areas: an AREATABLE with at least one area line is needed"},
+      {std::string(kOneArea) + "UNPACKER ZIP unzip\nUSEUNPACKER ZIP .ZIP\n", 0, "",
+       "USEUNPACKER lines without an ARCHIVEDIR to unpack into"},
+  };
+  std::string log = root_ + "/door.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    ResetDoorConfig();
+    OpenLogForConfigStop = [] { DoorLogOpen(DoorConfigLogFile("C:\\LUMADEX.CTL")); };
+    EXPECT_EQ(Read(c.config + "LOGFILE " + log + "\n"), c.code);
+    OpenLogForConfigStop = nullptr;
+    DoorLogClose();
+    std::ifstream in(log);
+    std::string last, line;
+    while (std::getline(in, line)) last = line;
+    std::string expect = "configuration error: " + root_ + "/Lumadex.ctl" + c.where + ": " + c.text;
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), expect.size())), expect);
+  }
 }
 
 TEST(ConfigWords, Split) {

@@ -7,6 +7,7 @@
 #include "door/door_config.h"
 #include "door/door_state.h"
 #include "kit/ansi_local.h"
+#include "kit/config_report.h"
 #include "kit/door_start.h"
 #include "kit/input.h"
 #include "kit/key_pause.h"
@@ -88,11 +89,19 @@ void PublishForSpies() {
   DoorLog("sysop's console not published: " + error);
 }
 
+// A configuration error stops the door before it has opened its log: the
+// log the door's configuration names is opened for the report.
+void OpenConfiguredLog() {
+  std::string log = DoorConfigLogFile(DoorConfigName());
+  if (!log.empty()) DoorLogOpen(log);
+}
+
 }  // namespace
 
 int DoorMain(int argc, char** argv) {
   AnsiReset();
   DoorKitInit();
+  OpenLogForConfigStop = OpenConfiguredLog;
   // Every child gets the terminal: the local display steps aside.
   plat::SetExecAround(plat::SuspendLocalConsole, plat::ResumeLocalConsole);
   ResetDoorConfig();

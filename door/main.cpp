@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "door/config_check.h"
 #include "door/door_main.h"
 #include "kit/session_log.h"
 #include "platform/console.h"
@@ -39,6 +40,8 @@ const char kHelp[] =
     "       lumadex /?                       the kit's command line options, on the door's screen\n"
     "       lumadex --spy NODE|SOCKET        the sysop's console of a headless door: NODE is\n"
     "                                        that node's door of the current folder\n"
+    "       lumadex --check [NODE] [CONFIG]  the node's settings checked: every problem by\n"
+    "                                        file and line on standard error, exit 0 when none\n"
     "       lumadex --help | --version\n"
     "The door runs in its node folder and reads Lanthorn.Ctl (the kit) and\n"
     "Lumadex.ctl (the door) there. See lumadex(1), lanthorn.ctl(5), lumadex.ctl(5).\n";
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     }
     return plat::RunSpy(argv[2]);
   }
+  if (argc >= 2 && std::string(argv[1]) == "--check") return DoorConfigCheck({argv + 2, argv + argc});
   argCount = argc;
   args = argv;
   plat::InstallLineSignals();

@@ -14,6 +14,7 @@ bool TextFileReader::Open(const std::string& hostPath, plat::Confine confine) {
   if (!f) return false;
   file_ = f;
   path_ = hostPath;
+  lines_ = 0;
   left_ = plat::OpenFileSize(f);
   return true;
 }
@@ -51,6 +52,7 @@ bool TextFileReader::Eof() {
 std::string TextFileReader::ReadLine(size_t bound) {
   std::string line;
   if (!file_) return line;
+  ++lines_;
   bool cr = false;  // a CR held back: it belongs to the line end if LF follows
   for (;;) {
     int c = Next();

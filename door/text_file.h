@@ -26,6 +26,8 @@ class TextFileReader {
   // The next line without its line end, at most bound characters kept (the
   // rest of a longer line is dropped); "" at the end of the file.
   std::string ReadLine(size_t bound);
+  // How many lines ReadLine has given: the number of the last one read.
+  int LineNumber() const { return lines_; }
   void Close();
 
  private:
@@ -37,4 +39,5 @@ class TextFileReader {
   // Bytes still to be read: the file's size when it was opened, so a file
   // that grows while it is read cannot keep the door reading for ever.
   long long left_ = 0;
+  int lines_ = 0;
 };

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <vector>
 
+#include "kit/config_report.h"
 #include "kit/input.h"
 #include "kit/kit_config.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
 #include "platform/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
@@ -237,6 +239,67 @@ TEST(KitConfigVariant, ReplacesTheCharacterBeforeTheDot) {
   EXPECT_EQ(KitConfigVariant("Lanthorn.Ctl", 0), "Lanthor0.Ctl");
   EXPECT_EQ(KitConfigVariant("NODOT", 3), "");
   EXPECT_EQ(KitConfigVariant(".ctl", 3), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The sysop's check reads the node's kit file line by line: each value the
+// kit would stop on and each keyword it does not know, with its line;
+// comment lines and blank lines are no problem, and nothing stops.
+TEST_F(DoorStartTest, CheckReportsKitProblemsByLine) {
+  WriteFile("Lanthorn.Ctl", "BBSTYPE WC3.0\n");
+  WriteFile("Lanthor2.Ctl",
+            "; node 2's own settings\n"  // 1
+            "BBSTYPE door32\n"           // 2
+            "\n"                         // 3
+            "COLOUR\n"                   // 4
+            "  ; an indented comment\n"  // 5
+            "STATUS on\r\n"              // 6
+            "IDLETIME 300\n");           // 7
+  Session.NodeNumber = 2;
+  ConfigCheckBegin();
+  DoorReadKitConfig("Lanthorn.Ctl");
+  std::vector<ConfigProblem> problems = ConfigCheckEnd();
+  std::string file = (dir_ / "Lanthor2.Ctl").string();
+  std::vector<std::string> got;
+  for (const ConfigProblem& p : problems) got.push_back(ConfigProblemText(p));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     file + ":2: Invalid Parameter, BBSTYPE door32",
+                     file + ":4: unknown keyword COLOUR (the line is ignored)",
+                     file + ":6: Invalid Parameter, STATUS on",
+                 }));
+  EXPECT_EQ(Session.IdleTime, 300);  // the lines after a bad one were read
+  // A node with neither file: the missing file, and no stop.
+  fs::remove("Lanthorn.Ctl");
+  Session.NodeNumber = 4;
+  ConfigCheckBegin();
+  DoorReadKitConfig("Lanthorn.Ctl");
+  problems = ConfigCheckEnd();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(ConfigProblemText(problems[0]),
+            (dir_ / "Lanthorn.Ctl").string() + ": the kit configuration file is missing (and so is Lanthor4.Ctl)");
+}
+
+// A door that stops on its kit file logs the file and line where the
+// door's configuration names its log, beside the kit's own message.
+TEST_F(DoorStartTest, KitStopIsLoggedWithItsFileAndLine) {
+  WriteFile("Lanthorn.Ctl", "SYSOPFIRST Ann\nBBSTYPE Wildcat!\n");
+  std::string log = (dir_ / "stop.log").string();
+  static std::string logName;
+  logName = log;
+  OpenLogForConfigStop = [] { DoorLogOpen(logName); };
+  EXPECT_EQ(Start({"1"}), 0);
+  OpenLogForConfigStop = nullptr;
+  DoorLogClose();
+  EXPECT_NE(Screen().find("\nInvalid Parameter, BBSTYPE Wildcat!\n"), std::string::npos) << Screen();
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find(" node 1 configuration error: " + (dir_ / "Lanthorn.Ctl").string() +
+                      ":2: Invalid Parameter, BBSTYPE Wildcat!\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "kit/kit_config.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "kit/config_report.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
@@ -14,6 +17,18 @@
 namespace {
 
 int16_t Number16(std::string_view text) { return static_cast<int16_t>(TextToNumber(text)); }
+
+// The file being read and the number of its line, for the problems it
+// reports.
+std::string readingHost;
+int readingLine = 0;
+
+// A value the kit stops on: reported by file and line; in a check the
+// reading goes on with the next line.
+void BadValue(const std::string& line) {
+  ConfigStopProblem(readingHost, readingLine, "Invalid Parameter, " + line);
+  if (!ConfigChecking()) DoorConfigError(line);
+}
 
 struct BbsTypeName {
   const char* text;
@@ -61,7 +76,7 @@ void ApplyLine(const std::string& line) {
     else if (v == "N") s.TuneIntro = MusicIntro::kN;
     else if (v == "BAR") s.TuneIntro = MusicIntro::kBar;
     else if (v == "OFF") s.TuneIntro = MusicIntro::kOff;
-    else DoorConfigError(line);
+    else return BadValue(line);
   }
   else if (key == "FORCECOM" || key == "COMPORT") s.ComPort = static_cast<uint8_t>(TextToNumber(value));
   else if (key == "BAUD") s.LockedBaud = TextToNumber(value);
@@ -80,22 +95,22 @@ void ApplyLine(const std::string& line) {
     uint8_t type = 0;
     for (const auto& t : kBbsTypes)
       if (value == t.text) type = t.value;
-    if (type == 0) DoorConfigError(line);
+    if (type == 0) return BadValue(line);
     s.BbsType = type;
   } else if (key == "STATUS") {
     if (value == "ON") s.StatusLineOn = true;
     else if (value == "OFF") s.StatusLineOn = false;
-    else DoorConfigError(line);
+    else return BadValue(line);
   } else if (key == "ICECOLORS") {
     std::string v = UpperText(value);
     if (v == "ON") s.IceColors = true;
     else if (v == "OFF") s.IceColors = false;
-    else DoorConfigError(line);
+    else return BadValue(line);
   } else if (key == "SYSOPSHELL") {
     std::string v = UpperText(value);
     if (v == "ON") s.SysopShellOn = true;
     else if (v == "OFF") s.SysopShellOn = false;
-    else DoorConfigError(line);
+    else return BadValue(line);
   } else if (key == "CHATUSERCOLOR") s.ChatUserColor = Number16(value);
   else if (key == "CHATSYSOPCOLOR") s.ChatSysopColor = Number16(value);
   else if (key == "MAXTIME") s.MaxTime = Number16(value);
@@ -135,15 +150,17 @@ void ApplyLine(const std::string& line) {
     bool digits = !v.empty() && v.size() <= 9;
     for (char c : v) digits = digits && c >= '0' && c <= '9';
     if (digits) s.EmulateBaud = TextToNumber(v);
-    else DoorConfigError(line);
+    else return BadValue(line);
   }
   else if (key == "CHARSET") {
     std::string v = UpperText(value);
     if (v == "UTF8" || v == "UTF-8") s.Utf8Caller = true;
     else if (v == "CP437") s.Utf8Caller = false;
-    else DoorConfigError(line);
-  } else if (Hooks.OnUnknownKeyword) {
-    Hooks.OnUnknownKeyword(line);
+    else return BadValue(line);
+  } else {
+    if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] != ';')
+      ConfigNotice(readingHost, readingLine, "unknown keyword " + key + " (the line is ignored)");
+    if (Hooks.OnUnknownKeyword) Hooks.OnUnknownKeyword(line);
   }
 }
 
@@ -170,18 +187,31 @@ void DoorReadKitConfig(std::string_view name) {
   if (!variant.empty() && FileExists(variant)) chosen = variant;
   else if (FileExists(name)) chosen = std::string(name);
   if (chosen.empty()) {
+    std::string problem = "the kit configuration file is missing";
+    if (!variant.empty()) problem += " (and so is " + variant + ")";
+    ConfigStopProblem(name, 0, problem);
+    if (ConfigChecking()) return;
     DoorLocalWriteLn("\a\a\aConfiguration file, " + std::string(name) + ", is missing!\a\a\a");
     plat::Halt(0);
   }
   std::string host = plat::HostPath(chosen);
   std::ifstream in(host, std::ios::binary);
-  if (!in) plat::RunError(plat::IoErrorFromErrno(errno), host);
+  if (!in) {
+    ConfigStopProblem(host, 0, std::string("cannot be read: ") + std::strerror(errno));
+    if (ConfigChecking()) return;
+    plat::RunError(plat::IoErrorFromErrno(errno), host);
+  }
+  readingHost = host;
+  readingLine = 0;
   std::string line;
   while (std::getline(in, line)) {
+    ++readingLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ApplyLine(line);
   }
+  readingLine = 0;
   if (in.bad()) plat::RunError(plat::kDiskReadError, host);
+  if (ConfigChecking()) return;
   if (Session.Lines43) {
     Session.ScreenLines = 43;
     Video43Lines();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/tty.h"
@@ -97,6 +99,8 @@ bool StderrIsOwn() {
 
 bool Headless() { return Dev().display != &lazyDisplay; }
 
+std::vector<std::string> endReports;
+
 }  // namespace
 
 void ReportToStderrWhenHeadless(const std::string& line) {
@@ -105,18 +109,26 @@ void ReportToStderrWhenHeadless(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+void ReportToStderrAtEnd(const std::string& line) { endReports.push_back(line); }
+
 void CloseLocalConsole() {
   Devices& d = Dev();
   d.display->Close(*d.screen);
-  // With no terminal the last local screen (a start-up refusal, a fatal
-  // message) goes to standard error, so a door run by a BBS leaves its
-  // reason in the BBS's log.
-  if (!Headless() || !StderrIsOwn()) return;
-  const Screen& s = *d.screen;
-  int last = 0;
-  for (int y = 1; y <= s.Lines(); ++y)
-    if (!s.RowText(y).empty()) last = y;
-  for (int y = 1; y <= last; ++y) std::fprintf(stderr, "%s\n", s.RowUtf8(y).c_str());
+  // A caller's stream is never written to; the sysop's terminal is free
+  // again now, below the last local screen.
+  if (Headless() && !StderrIsOwn()) return;
+  if (Headless()) {
+    // With no terminal the last local screen (a start-up refusal, a fatal
+    // message) goes to standard error, so a door run by a BBS leaves its
+    // reason in the BBS's log.
+    const Screen& s = *d.screen;
+    int last = 0;
+    for (int y = 1; y <= s.Lines(); ++y)
+      if (!s.RowText(y).empty()) last = y;
+    for (int y = 1; y <= last; ++y) std::fprintf(stderr, "%s\n", s.RowUtf8(y).c_str());
+  }
+  for (const std::string& line : endReports) std::fprintf(stderr, "%s\n", line.c_str());
+  endReports.clear();
 }
 
 void SuspendLocalConsole() { Dev().display->Suspend(); }

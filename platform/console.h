@@ -19,7 +19,13 @@ void ClaimLocalConsole();
 void HeadlessConsole();
 
 // Gives the terminal back; the last local screen stays printed on it.
+// Then the reports kept for the end go to standard error, unless that is
+// the caller's stream.
 void CloseLocalConsole();
+
+// A report line for standard error once the console is closed (a
+// terminal that shows the local screen cannot take it before).
+void ReportToStderrAtEnd(const std::string& line);
 
 // Writes a report line to standard error unless the sysop's terminal
 // shows the local screen (which keeps it readable after the end).
