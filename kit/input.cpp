@@ -75,24 +75,102 @@ int ArrowControl(int scan) {
 // control key.
 bool keyFromSequence = false;
 
-}  // namespace
+// Where a wait takes its keys from: either side, or one alone (the rest of
+// a sequence comes from the side that began it).
+enum class Side { kEither, kCaller, kLocal };
 
-void DoorSleepForInput(int maxMs) {
+// How long the rest of a caller's cursor sequence may take once its ESC and
+// first byte are there. A terminal sends a sequence in one piece; one that
+// stops half way is dropped rather than holding the sysop's keys back.
+constexpr int64_t kSequenceRestMs = 1000;
+
+// Which side gave the last key. When both sides have keys waiting, the
+// other side's comes next: each side's keys arrive in their order, and
+// neither side can flood the other out.
+bool lastFromCaller = false;
+
+bool KeyWaitingOn(Side side) {
+  if (side != Side::kLocal && !Session.LocalMode && FossilCharWaiting()) return true;
+  return side != Side::kCaller && Keys().KeyPressed();
+}
+
+// Sleeps until a key may be waiting on the side or sides named, or the next
+// clock second begins (never longer than maxMs when maxMs >= 0).
+void SleepForInput(Side side, int maxMs) {
   plat::Present(true);
   // What was written in this pass goes out before the loop sleeps, or the
   // caller would see it only at the next clock second.
   if (!Session.LocalMode) FossilFlush();
-  if (!Session.LocalMode && FossilCharWaiting()) return;
-  if (Keys().KeyPressed()) return;
+  if (KeyWaitingOn(side)) return;
   plat::Clock& clock = *plat::Dev().clock;
   int ms = clock.MsToNextSecond();
   if (maxMs >= 0 && maxMs < ms) ms = maxMs;
-  int pending = Keys().PendingTimeoutMs();
+  int pending = side == Side::kCaller ? -1 : Keys().PendingTimeoutMs();
   if (pending >= 0 && pending < ms) ms = pending;
-  int fds[2] = {Session.LocalMode ? -1 : FossilPollFd(), Keys().PollFd()};
+  // Keys of the side not waited for stay where they are, and must not
+  // wake the sleep over and over.
+  int fds[2] = {Session.LocalMode || side == Side::kLocal ? -1 : FossilPollFd(),
+                side == Side::kCaller ? -1 : Keys().PollFd()};
   clock.WaitReadable(fds, ms);
   keyGate.Reopen();
 }
+
+// The waiting loop under DoorWaitKey: one key from the side or sides named.
+// With a deadline (a MonotonicMs, >= 0) it gives up then and returns 0.
+uint8_t WaitKeyFrom(Side side, int64_t deadlineMs) {
+  plat::Clock& clock = *plat::Dev().clock;
+  bool fromCaller = false;
+  int key = 0;
+  while (key == 0) {
+    // A hang-up signal ends a local session the way a lost carrier ends a
+    // caller's: the BBS (or the sysop's terminal) has gone.
+    if (DoorCarrierGone() || plat::HangupRequested()) Hooks.OnCarrierLost();
+    // At most one key a pass, so a key of one side never pushes out the
+    // other's.
+    auto takeCaller = [&] {
+      uint8_t ch;
+      if (side == Side::kLocal || Session.LocalMode || !FossilReadChar(ch)) return false;
+      key = ch;
+      fromCaller = true;
+      return true;
+    };
+    auto takeLocal = [&] {
+      if (side == Side::kCaller || !Keys().KeyPressed()) return false;
+      key = Keys().ReadKey();
+      fromCaller = false;
+      if (key == 0 && Keys().KeyPressed()) key = SysopKey(Keys().ReadKey());
+      return true;
+    };
+    bool took = lastFromCaller ? takeLocal() || takeCaller() : takeCaller() || takeLocal();
+    if (took) lastFromCaller = fromCaller;
+    if (!took && Session.LocalMode && side != Side::kCaller && Keys().Absent()) {
+      // No keyboard and no caller: nobody can answer, so every prompt is
+      // answered at once with Enter.
+      key = '\r';
+    }
+    // The time check runs on every pass, a key or not: a caller who types
+    // without a pause is still held to the time limit. A key first ends
+    // the idle count, so a key in the last idle second still counts.
+    if (key != 0) Session.IdleCountdown = Session.IdleTime;
+    DoorTimeCheck();
+    if (key != 0) break;
+    int maxMs = -1;
+    if (deadlineMs >= 0) {
+      int64_t left = deadlineMs - clock.MonotonicMs();
+      if (left <= 0) break;
+      maxMs = static_cast<int>(left);
+    }
+    SleepForInput(side, maxMs);
+  }
+  KeyFromRemote = fromCaller;
+  if (key != 0) Session.IdleCountdown = Session.IdleTime;
+  keyGate.Reopen();
+  return static_cast<uint8_t>(key);
+}
+
+}  // namespace
+
+void DoorSleepForInput(int maxMs) { SleepForInput(Side::kEither, maxMs); }
 
 void DoorRecheckKeys() { keyGate.Reopen(); }
 
@@ -117,48 +195,14 @@ int DoorLocalKey() {
   return keys.ReadKey();
 }
 
-uint8_t DoorWaitKey() {
-  KeyFromRemote = false;
-  int key = 0;
-  while (key == 0) {
-    // A hang-up signal ends a local session the way a lost carrier ends a
-    // caller's: the BBS (or the sysop's terminal) has gone.
-    if (DoorCarrierGone() || plat::HangupRequested()) Hooks.OnCarrierLost();
-    if (!Session.LocalMode) {
-      uint8_t ch;
-      if (FossilReadChar(ch)) {
-        key = ch;
-        KeyFromRemote = true;
-      }
-    }
-    if (Keys().KeyPressed()) {
-      key = Keys().ReadKey();
-      KeyFromRemote = false;
-      if (key == 0 && Keys().KeyPressed()) key = SysopKey(Keys().ReadKey());
-    } else if (key == 0 && Session.LocalMode && Keys().Absent()) {
-      // No keyboard and no caller: nobody can answer, so every prompt is
-      // answered at once with Enter.
-      key = '\r';
-    }
-    // The time check runs on every pass, a key or not: a caller who types
-    // without a pause is still held to the time limit. A key first ends
-    // the idle count, so a key in the last idle second still counts.
-    if (key != 0) Session.IdleCountdown = Session.IdleTime;
-    DoorTimeCheck();
-    if (key == 0) DoorSleepForInput(-1);
-  }
-  Session.IdleCountdown = Session.IdleTime;
-  keyGate.Reopen();
-  return static_cast<uint8_t>(key);
-}
+uint8_t DoorWaitKey() { return WaitKeyFrom(Side::kEither, -1); }
 
 bool DoorKeyWaiting() {
   if (!keyGate.Open(*plat::Dev().clock)) return false;
   // Every loop that sends and looks for keys between characters passes
   // here: the time limit and the status line's clock go on meanwhile.
   DoorSendingTimeCheck();
-  if (!Session.LocalMode && FossilCharWaiting()) return true;
-  return Keys().KeyPressed();
+  return KeyWaitingOn(Side::kEither);
 }
 
 uint8_t DoorReadKey() {
@@ -170,19 +214,30 @@ uint8_t DoorReadKey() {
       Session.PendingKey = 0;
     } else {
       int k1 = DoorWaitKey();
-      plat::Dev().clock->Delay(20);
-      if (k1 == 27 && DoorKeyWaiting()) {
-        int k2 = DoorWaitKey();
+      plat::Clock& clock = *plat::Dev().clock;
+      clock.Delay(20);
+      // What follows an ESC is taken from the side that sent the ESC: the
+      // other side's keys neither break into a sequence nor get lost in it.
+      Side same = KeyFromRemote ? Side::kCaller : Side::kLocal;
+      if (k1 == 27 && KeyWaitingOn(same)) {
+        int k2 = WaitKeyFrom(same, clock.MonotonicMs());
         CallerKeySequence sequence;
-        CallerKeySequence::Step step = sequence.Feed(static_cast<uint8_t>(k2));
+        CallerKeySequence::Step step =
+            k2 == 0 ? CallerKeySequence::Step::kNotASequence : sequence.Feed(static_cast<uint8_t>(k2));
         if (step == CallerKeySequence::Step::kNotASequence) {
+          // k2 is 0 when the key after the ESC was one of the sysop's.
           ch = 27;
           Session.PendingKey = static_cast<uint8_t>(k2);
         } else {
           // Read whole, so that no byte of it (the "~" of ESC [ 5 ~) is
           // taken for a key; only the four arrows mean something here.
-          while (step == CallerKeySequence::Step::kMore) step = sequence.Feed(DoorWaitKey());
-          ch = ArrowControl(sequence.Scan());
+          int64_t deadline = clock.MonotonicMs() + kSequenceRestMs;
+          while (step == CallerKeySequence::Step::kMore) {
+            uint8_t next = WaitKeyFrom(same, deadline);
+            if (next == 0) break;  // never finished: dropped
+            step = sequence.Feed(next);
+          }
+          ch = step == CallerKeySequence::Step::kDone ? ArrowControl(sequence.Scan()) : 0;
           if (ch != 0) keyFromSequence = true;
         }
       } else {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/fossil.h"
 #include "kit/output.h"
@@ -11,6 +15,7 @@
 #include "platform/exit_chain.h"
 #include "platform/line_signals.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/timed_fakes.h"
 
 namespace {
 
@@ -118,6 +123,119 @@ TEST_F(InputTest, HeldUpOrDownStopsAtTheBound) {
       EXPECT_LT(DoorMinutesLeft(), 0);
     }
   }
+}
+
+// A key read and the side it came from.
+struct SideKey {
+  uint8_t key;
+  bool caller;
+};
+
+std::vector<SideKey> ReadKeys(size_t count) {
+  std::vector<SideKey> got;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t k = DoorReadKey();
+    got.push_back({k, KeyFromRemote});
+  }
+  return got;
+}
+
+std::string Keys(const std::vector<SideKey>& got, bool caller) {
+  std::string s;
+  for (const SideKey& k : got)
+    if (k.caller == caller) s += static_cast<char>(k.key);
+  return s;
+}
+
+// Keys waiting on both sides at once: every key of each side arrives, in
+// its order, and the two sides take turns, so neither a flooding sysop (or
+// spy) nor a flooding caller holds the other side's keys back.
+TEST_F(InputTest, KeysOfBothSidesAllArriveInTurnNoneLost) {
+  std::string letters;
+  for (int i = 0; i < 100; ++i) letters += static_cast<char>('a' + i % 26);
+  struct {
+    const char* what;
+    std::string caller, local;
+  } cases[] = {
+      {"a flooding sysop", "\rL\r", letters},
+      {"a flooding caller", letters, "\rL\r"},
+      {"both at length", letters, std::string(letters.rbegin(), letters.rend())},
+      {"one key each", "c", "s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    line->Feed(c.caller);
+    keyboard.Type(c.local);
+    std::vector<SideKey> got = ReadKeys(c.caller.size() + c.local.size());
+    EXPECT_EQ(Keys(got, true), c.caller);
+    EXPECT_EQ(Keys(got, false), c.local);
+    // While both sides have keys, no side gives two in a row.
+    size_t both = 2 * std::min(c.caller.size(), c.local.size());
+    for (size_t i = 1; i < both; ++i) EXPECT_NE(got[i].caller, got[i - 1].caller) << "key " << i;
+    EXPECT_FALSE(DoorKeyWaiting());
+  }
+}
+
+// The sysop's own keys (Up, Alt-F) are taken in the same loop: a run of them
+// takes none of the caller's keys with it, and every one of them acts.
+TEST_F(InputTest, ARunOfSysopKeysLosesNoneOfTheCallersKeys) {
+  for (int i = 0; i < 100; ++i) keyboard.Extended(i % 2 ? 72 : 33);  // Up, Alt-F
+  keyboard.Type("z");
+  line->Feed("\rL\r");
+  std::vector<SideKey> got = ReadKeys(4);
+  EXPECT_EQ(Keys(got, true), "\rL\r");
+  EXPECT_EQ(Keys(got, false), "z");
+  EXPECT_EQ(Session.TimeCredit, 2 * 50);
+  EXPECT_FALSE(Session.FilterOn);  // toggled 50 times
+  EXPECT_FALSE(DoorKeyWaiting());
+}
+
+// A caller's cursor sequence is read from the caller's side alone: the
+// sysop's keys neither break into it nor are swallowed by it; a sequence
+// the caller never finishes is given up within a second, not held against
+// the sysop's keys.
+TEST_F(InputTest, ACallersSequenceIsReadFromTheCallerAlone) {
+  line->Feed("\x1b[A\x1b[5~q");
+  keyboard.Type("xyz");
+  std::vector<SideKey> got = ReadKeys(5);
+  EXPECT_EQ(Keys(got, true), "\x05q");  // Up as Ctrl-E; PgUp is no key here
+  EXPECT_EQ(Keys(got, false), "xyz");
+
+  // The sysop's key comes while the caller's ESC [ waits for its end.
+  fakes::TimedKeyboard timed(clock);
+  plat::Dev().keyboard = &timed;
+  int64_t before = clock.MonotonicMs();
+  timed.At(before + 10, "k");
+  line->Feed("\x1b[");  // and nothing more
+  got = ReadKeys(1);
+  EXPECT_EQ(got[0].key, 'k');
+  EXPECT_FALSE(got[0].caller);
+  EXPECT_GE(clock.MonotonicMs() - before, 1000);
+  EXPECT_LT(clock.MonotonicMs() - before, 1200);
+  line->Feed("A");  // arrives on its own now: a key of its own
+  EXPECT_EQ(DoorReadKey(), 'A');
+  plat::Dev().keyboard = &keyboard;
+}
+
+// Chat while both type at once: everything either side typed is echoed.
+TEST_F(InputTest, ChatEchoesEveryKeyOfBothSides) {
+  auto timed = std::make_unique<fakes::TimedLine>(clock);
+  fakes::TimedLine& caller = *timed;
+  FossilUseLine(std::move(timed));
+  keyboard.Extended(46);  // Alt-C
+  keyboard.Type(std::string(60, 's'));
+  caller.At(0, std::string(60, 'c'));
+  keyboard.Type("\x1b");                        // the sysop ends chat after typing
+  caller.At(clock.MonotonicMs() + 10000, "x");  // the caller's next key, after chat
+  EXPECT_EQ(DoorReadKey(), 'x');
+  std::string sent = caller.Sent();
+  for (std::string banner : {"Chat mode enabled. ESC exits.", "Chat mode disabled."}) {
+    size_t at = sent.find(banner);
+    ASSERT_NE(at, std::string::npos) << sent;
+    sent.erase(at, banner.size());
+  }
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 's'), 60) << sent;
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 'c'), 60) << sent;
 }
 
 TEST_F(InputTest, StackedCommands) {

@@ -20,6 +20,8 @@ class KeyDecoder {
   int PendingMs(int64_t nowMs) const;
 
   bool HasKey() const { return !out_.empty(); }
+  // Codes decoded and not taken yet.
+  size_t Pending() const { return out_.size(); }
   int Next();  // 0 when none
 
   static constexpr int kEscTimeoutMs = 30;

@@ -110,31 +110,46 @@ void SpyHub::Accept() {
 }
 
 void SpyHub::ReadKeys(Spy& spy, bool& gone) {
-  uint8_t buf[512];
+  std::vector<uint8_t> buf;
   for (;;) {
-    ssize_t n = ::recv(spy.fd, buf, sizeof buf, MSG_DONTWAIT);
+    // Each send of a spy is one message, taken whole or not at all (a read
+    // shorter than a message loses its rest). One that does not fit the
+    // queue waits in the socket, and so does everything after it; an empty
+    // queue takes any message, so a large one cannot stop the spy.
+    ssize_t size = ::recv(spy.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (size < 0 && errno == EINTR) continue;
+    if (size <= 0) {
+      gone = true;  // closed, or broken
+      return;
+    }
+    if (!spy.keys.empty() && spy.keys.size() + static_cast<size_t>(size) > kKeyQueueBound) return;
+    buf.resize(static_cast<size_t>(size));
+    ssize_t n = ::recv(spy.fd, buf.data(), buf.size(), MSG_DONTWAIT);
     if (n > 0) {
-      QueueKeys(buf, static_cast<size_t>(n));
+      QueueKeys(spy, buf.data(), static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n < 0 && errno == EINTR) continue;
-    gone = true;  // closed, or broken
+    gone = true;
     return;
   }
 }
 
-void SpyHub::QueueKeys(const uint8_t* data, size_t n) {
+void SpyHub::QueueKeys(Spy& spy, const uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    if (data[i] != 0) {
-      if (keys_.size() < kKeyQueueBound) keys_.push_back(data[i]);
-      continue;
+    uint8_t b = data[i];
+    if (spy.halfKey) {
+      // An extended key's two halves may come in two reads.
+      spy.halfKey = false;
+      if (b == kAltD) continue;
+      spy.keys.push_back(0);
+      spy.keys.push_back(b);
+    } else if (b == 0) {
+      spy.halfKey = true;
+    } else {
+      spy.keys.push_back(b);
     }
-    if (i + 1 >= n) return;  // half a key: nothing
-    uint8_t scan = data[++i];
-    if (scan == kAltD || keys_.size() + 2 > kKeyQueueBound) continue;
-    keys_.push_back(0);
-    keys_.push_back(scan);
   }
 }
 
@@ -167,7 +182,16 @@ void SpyHub::Publish(bool force) {
 }
 
 void SpyHub::Drop(size_t i) {
-  Tell("spy left (process " + std::to_string(spies_[i].pid) + ")");
+  // What it typed before it left is still the sysop's, up to a bound that
+  // spies joining and leaving over and over cannot push further.
+  std::deque<uint8_t>& keys = spies_[i].keys;
+  std::string untaken;
+  if (departed_.size() + keys.size() <= kMaxSpies * kKeyQueueBound) {
+    departed_.insert(departed_.end(), keys.begin(), keys.end());
+  } else {
+    untaken = ", " + std::to_string(keys.size()) + " bytes of its keys not taken";
+  }
+  Tell("spy left (process " + std::to_string(spies_[i].pid) + ")" + untaken);
   epoll_ctl(epoll_, EPOLL_CTL_DEL, spies_[i].fd, nullptr);
   ::close(spies_[i].fd);
   spies_.erase(spies_.begin() + static_cast<long>(i));
@@ -195,38 +219,67 @@ void SpyHub::HubDisplay::Close(const Screen& s) {
   hub_.Flush();
 }
 
+bool SpyHub::HubKeyboard::HasKeys() {
+  if (!hub_.departed_.empty()) return true;
+  for (const Spy& spy : hub_.spies_)
+    if (!spy.keys.empty()) return true;
+  return hub_.innerKeys_.KeyPressed();
+}
+
 bool SpyHub::HubKeyboard::KeyPressed() {
-  if (secondHalf_ == Half::kInner) return hub_.innerKeys_.KeyPressed();
-  if (secondHalf_ == Half::kSpy) return !hub_.keys_.empty();
-  if (hub_.innerKeys_.KeyPressed()) return true;
-  if (hub_.keys_.empty() && hub_.clock_.MonotonicMs() - hub_.lastServiceMs_ >= kServiceIntervalMs)
-    hub_.Service();
-  return !hub_.keys_.empty();
+  if (innerScanNext_) return hub_.innerKeys_.KeyPressed();
+  if (spyScan_ >= 0) return true;
+  // The sockets are looked at every few milliseconds, keys queued or not,
+  // so a spy whose queue is empty is read while another's is full.
+  if (hub_.clock_.MonotonicMs() - hub_.lastServiceMs_ >= kServiceIntervalMs) hub_.Service();
+  return HasKeys();
 }
 
 int SpyHub::HubKeyboard::ReadKey() {
-  if (secondHalf_ == Half::kInner) {
-    secondHalf_ = Half::kNone;
+  if (innerScanNext_) {
+    innerScanNext_ = false;
     return hub_.innerKeys_.ReadKey();
   }
-  std::deque<uint8_t>& keys = hub_.keys_;
-  if (secondHalf_ == Half::kSpy) {
-    secondHalf_ = Half::kNone;
-    if (keys.empty()) return 0;
-    int scan = keys.front();
-    keys.pop_front();
+  if (spyScan_ >= 0) {
+    int scan = spyScan_;
+    spyScan_ = -1;
     return scan;
   }
-  if (hub_.innerKeys_.KeyPressed()) {
-    int k = hub_.innerKeys_.ReadKey();
-    if (k == 0) secondHalf_ = Half::kInner;
+  // One key from the next source after the last one that gave a key.
+  std::vector<int> order;
+  order.reserve(hub_.spies_.size() + 2);
+  order.push_back(kInner);
+  order.push_back(kDeparted);
+  for (const Spy& spy : hub_.spies_) order.push_back(spy.fd);
+  size_t start = 0;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] == lastSource_) start = i + 1;
+  for (size_t n = 0; n < order.size(); ++n) {
+    int source = order[(start + n) % order.size()];
+    if (source == kInner) {
+      if (!hub_.innerKeys_.KeyPressed()) continue;
+      lastSource_ = source;
+      int k = hub_.innerKeys_.ReadKey();
+      if (k == 0) innerScanNext_ = true;
+      return k;
+    }
+    std::deque<uint8_t>* keys = &hub_.departed_;
+    if (source != kDeparted) {
+      for (Spy& spy : hub_.spies_)
+        if (spy.fd == source) keys = &spy.keys;
+    }
+    if (keys->empty()) continue;
+    lastSource_ = source;
+    int k = keys->front();
+    keys->pop_front();
+    // Only whole keys are queued: the scan code is there.
+    if (k == 0) {
+      spyScan_ = keys->front();
+      keys->pop_front();
+    }
     return k;
   }
-  if (keys.empty()) return 0;
-  int k = keys.front();
-  keys.pop_front();
-  if (k == 0) secondHalf_ = Half::kSpy;
-  return k;
+  return 0;
 }
 
 int SpyHub::HubKeyboard::PendingTimeoutMs() {

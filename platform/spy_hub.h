@@ -3,7 +3,10 @@
 // node's socket, and a keyboard that merges the spies' keys into the local
 // keyboard's. The door never waits for a spy: sockets are non-blocking, a
 // spy that does not keep up misses frames (it gets the newest one when it
-// reads again), one that goes away is forgotten.
+// reads again), one that goes away is forgotten. No key is lost: each spy's
+// keys queue apart, and a full queue leaves the rest in the spy's socket
+// (the spy waits); the keyboard takes one key from each source in turn, so
+// a spy that floods keys holds back neither the console nor another spy.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -21,8 +24,8 @@ class SpyHub {
  public:
   // Frames go out at most this often while the screen changes.
   static constexpr int kFrameIntervalMs = 50;
-  // Keys a spy may have queued; more are dropped.
-  static constexpr size_t kKeyQueueBound = 256;
+  // Bytes of keys one spy may have queued; more wait in its socket.
+  static constexpr size_t kKeyQueueBound = 1024;
 
   // Takes the listening socket; inner display and keyboard go on as before.
   SpyHub(int listenFd, std::string path, Display& inner, Keyboard& innerKeys, Clock& clock);
@@ -51,6 +54,8 @@ class SpyHub {
     uint64_t sentVersion;
     bool sentOnce;
     int pid;
+    std::deque<uint8_t> keys;  // whole keys read and not taken yet
+    bool halfKey = false;      // a 0 came last: its scan code is still to come
   };
 
   class HubDisplay : public Display {
@@ -77,18 +82,26 @@ class SpyHub {
     bool KeyPressed() override;
     int ReadKey() override;
     int PollFd() override { return hub_.epoll_; }
-    bool Absent() override { return hub_.innerKeys_.Absent() && hub_.spies_.empty(); }
+    bool Absent() override {
+      return hub_.innerKeys_.Absent() && hub_.spies_.empty() && hub_.departed_.empty();
+    }
     int PendingTimeoutMs() override;
 
    private:
-    enum class Half { kNone, kInner, kSpy };
+    // The sources in turn: the console's keyboard, the keys of spies that
+    // left, then each spy. Which one gave the last key (-2, -1, a spy's fd;
+    // none yet, or one that left: the turn starts at the console).
+    static constexpr int kNone = -3, kInner = -2, kDeparted = -1;
+    bool HasKeys();
     SpyHub& hub_;
-    Half secondHalf_ = Half::kNone;  // where the scan code of a 0 just read waits
+    int lastSource_ = kNone;
+    bool innerScanNext_ = false;  // the console's 0 was taken: its scan code is next
+    int spyScan_ = -1;            // a spy's 0 was taken: this scan code is next
   };
 
   void Accept();
   void ReadKeys(Spy& spy, bool& gone);
-  void QueueKeys(const uint8_t* data, size_t n);
+  static void QueueKeys(Spy& spy, const uint8_t* data, size_t n);
   void Publish(bool force);
   void Drop(size_t i);
   void Tell(const std::string& event) {
@@ -108,7 +121,7 @@ class SpyHub {
   HubKeyboard keyboard_{*this};
   EventSink sink_ = nullptr;
   std::vector<Spy> spies_;
-  std::deque<uint8_t> keys_;
+  std::deque<uint8_t> departed_;  // keys of spies that left, still to be taken
   const Screen* screen_ = nullptr;
   int64_t lastFrameMs_ = -1000000;
   int64_t lastServiceMs_ = -1000000;

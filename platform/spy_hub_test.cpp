@@ -150,6 +150,89 @@ TEST_F(SpyHubTest, EverySpyGetsTheScreenAndTheirKeysReachTheDoorButAltD) {
   EXPECT_EQ(got, (std::vector<int>{0, 72, 'a', 0, 46, 'b'}));
 }
 
+// Reads every key the hub gives until none comes for a while.
+std::vector<int> TakeAll(plat::SpyHub& hub, size_t atLeast) {
+  std::vector<int> got;
+  for (int idle = 0; idle < 300 && (got.size() < atLeast || idle < 20); ++idle) {
+    hub.Service();
+    while (hub.keyboard().KeyPressed()) {
+      got.push_back(hub.keyboard().ReadKey());
+      idle = 0;
+    }
+    usleep(1000);
+  }
+  return got;
+}
+
+// A spy may send far more keys than the hub queues: the rest wait in its
+// socket and come in their order, none lost; an extended key split over two
+// sends stays one key.
+TEST_F(SpyHubTest, EveryKeyOfASpyArrivesInOrderHoweverManyAndHoweverSplit) {
+  int a = Connect();
+  std::vector<uint8_t> sent;
+  for (int i = 0; i < 5000; ++i) sent.push_back(static_cast<uint8_t>('a' + i % 26));
+  for (int i = 0; i < 5; ++i) sent.insert(sent.end(), {0, 72});  // Up, five times
+  ASSERT_EQ(send(a, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+  std::vector<int> got = TakeAll(*hub_, sent.size());
+  EXPECT_EQ(got, std::vector<int>(sent.begin(), sent.end()));
+
+  for (size_t split = 1; split <= 3; ++split) {
+    SCOPED_TRACE(split);
+    const uint8_t keys[] = {'x', 0, 80, 'y'};  // x, Down, y
+    ASSERT_EQ(send(a, keys, split, 0), static_cast<ssize_t>(split));
+    for (int i = 0; i < 20; ++i) hub_->Service(), usleep(1000);
+    ASSERT_EQ(send(a, keys + split, sizeof keys - split, 0), static_cast<ssize_t>(sizeof keys - split));
+    EXPECT_EQ(TakeAll(*hub_, 4), (std::vector<int>{'x', 0, 80, 'y'}));
+  }
+}
+
+// One source floods: the console's keyboard and another spy are still
+// heard at once, every key of each in its order; and what a spy typed
+// before it left is still delivered.
+TEST_F(SpyHubTest, AFloodingSpyHoldsBackNeitherTheConsoleNorAnotherSpy) {
+  int flood = Connect(), other = Connect();
+  std::vector<uint8_t> lots(3000, 'f');
+  ASSERT_EQ(send(flood, lots.data(), lots.size(), 0), static_cast<ssize_t>(lots.size()));
+  for (int i = 0; i < 20; ++i) hub_->Service(), usleep(1000);
+  ASSERT_TRUE(hub_->keyboard().KeyPressed());
+  keys_.absent = false;
+  keys_.Type("CON");
+  keys_.Extended(72);
+  const uint8_t typed[] = {'o', 0, 46, 't'};  // o, Alt-C, t
+  ASSERT_EQ(send(other, typed, sizeof typed, 0), static_cast<ssize_t>(sizeof typed));
+  std::vector<int> got = TakeAll(*hub_, lots.size() + 9);
+  ASSERT_EQ(got.size(), lots.size() + 9);
+  std::string console, second;
+  size_t floods = 0, lastOther = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    int k = got[i];
+    if (k == 'f') {
+      ++floods;
+    } else if (k == 'C' || k == 'O' || k == 'N' || k == 72) {
+      console += static_cast<char>(k);
+      lastOther = i;
+    } else if (k != 0) {
+      second += static_cast<char>(k);
+      lastOther = i;
+    }
+  }
+  EXPECT_EQ(floods, lots.size());
+  EXPECT_EQ(console, std::string("CON") + char(72));
+  EXPECT_EQ(second, std::string("o") + char(46) + "t");
+  // Taken in turn: the other two sources are done within a few keys.
+  EXPECT_LT(lastOther, 16u);
+
+  // Keys queued by a spy that then leaves.
+  std::vector<uint8_t> parting(100, 'p');
+  ASSERT_EQ(send(other, parting.data(), parting.size(), 0), static_cast<ssize_t>(parting.size()));
+  for (int i = 0; i < 20; ++i) hub_->Service(), usleep(1000);
+  close(other);
+  clients_.pop_back();
+  for (int i = 0; i < 200 && hub_->Spies() > 1; ++i) hub_->Service(), usleep(1000);
+  EXPECT_EQ(hub_->Spies(), 1u);
+  EXPECT_EQ(TakeAll(*hub_, parting.size()), std::vector<int>(parting.begin(), parting.end()));
+}
+
 TEST_F(SpyHubTest, ASpyThatDoesNotReadMissesFramesNeverStopsTheDoorAndGetsTheNewest) {
   int slow = Connect(), quick = Connect();
   plat::Screen s(25);

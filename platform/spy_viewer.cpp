@@ -87,8 +87,27 @@ class SpyScreen {
 
 // Keys go to the door only when its queue has room: a door that does not
 // read them loses them, the spy never waits.
-void SendKeys(int fd, const std::vector<uint8_t>& keys) {
-  if (!keys.empty()) ::send(fd, keys.data(), keys.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+// Keys typed and not yet taken by the door's socket; past this many the
+// spy reads no more from the terminal until the door has taken some.
+constexpr size_t kUnsentBound = 4096;
+
+// Keys go to the door in messages of at most this many bytes, each of
+// which the door's queue takes whole.
+constexpr size_t kKeysPerMessage = 256;
+
+// Sends what the socket takes now; the rest stays for the next turn, so no
+// key is lost when the door is slow to read.
+void SendKeys(int fd, std::vector<uint8_t>& unsent) {
+  while (!unsent.empty()) {
+    size_t size = unsent.size() < kKeysPerMessage ? unsent.size() : kKeysPerMessage;
+    ssize_t n = ::send(fd, unsent.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      unsent.erase(unsent.begin(), unsent.begin() + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;  // full for now, or the door is gone (the read side says so)
+  }
 }
 
 }  // namespace
@@ -138,10 +157,15 @@ int RunSpy(const std::string& argument) {
   std::vector<char> message(SpyFrameBytes(kSpyMaxLines) + 1);
   std::string ended;
   bool leave = false;
+  std::vector<uint8_t> out;
   while (!leave && ended.empty()) {
     int timeout = keys->PendingTimeoutMs();
-    pollfd fds[2] = {{fd, POLLIN, 0}, {keys->PollFd(), POLLIN, 0}};
-    int r = ::poll(fds, keys->PollFd() >= 0 ? 2 : 1, timeout >= 0 ? timeout : 1000);
+    // With keys still to send, the terminal is read only when there is room
+    // for more, and the socket is watched for room.
+    bool room = out.size() < kUnsentBound;
+    short socketEvents = static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT));
+    pollfd fds[2] = {{fd, socketEvents, 0}, {keys->PollFd(), POLLIN, 0}};
+    int r = ::poll(fds, keys->PollFd() >= 0 && room ? 2 : 1, timeout >= 0 ? timeout : 1000);
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::recv(fd, message.data(), message.size(), MSG_DONTWAIT);
@@ -150,8 +174,7 @@ int RunSpy(const std::string& argument) {
       else if (n > 0 && DecodeSpyFrame(std::string_view(message.data(), static_cast<size_t>(n)), frame))
         screen.Take(frame);
     }
-    std::vector<uint8_t> out;
-    while (keys->KeyPressed()) {
+    while (out.size() < kUnsentBound && keys->KeyPressed()) {
       int k = keys->ReadKey();
       screen.Notice("");
       if (k != 0) {

@@ -180,9 +180,13 @@ class TtyKeyboard : public Keyboard {
   int PendingTimeoutMs() override { return decoder_.PendingMs(Dev().clock->MonotonicMs()); }
 
  private:
+  // Codes decoded ahead of the program: past them the terminal keeps what
+  // was typed (a paste waits in the kernel, not in memory of ours).
+  static constexpr size_t kCodesAhead = 512;
+
   void Pump() {
     int64_t now = Dev().clock->MonotonicMs();
-    while (!eof_) {
+    while (!eof_ && decoder_.Pending() < kCodesAhead) {
       pollfd p{STDIN_FILENO, POLLIN, 0};
       if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
       unsigned char buf[256];

@@ -239,6 +239,30 @@ class SpyConsole(unittest.TestCase):
         self.assertIn("session end: quit", self.door_ends())
         spy.wait_for("The door on node 1 has ended.")
 
+    def test_a_flooding_spy_locks_nobody_out_and_loses_no_key(self):
+        tel = self.start_door()
+        spy = self.spy()
+        spy.wait_for(STATUS)
+        # Ctrl-A is taken and swallowed at every prompt, each after the key
+        # wait of 20 ms: 300 of them keep the spy's side busy for seconds.
+        # Five Up presses come after them.
+        spy.send("-N", "300", "C-a")
+        spy.send("-N", "5", "Up")
+        # The caller answers the menu meanwhile, and is heard.
+        tel.type("1")
+        tel.send("Enter")
+        tel.wait_for(LEGEND, 5)
+        tel.type("q")
+        tel.wait_for(MENU, 5)
+        # None of the spy's keys was lost either: every Up arrived.
+        spy.send("M-i")
+        spy.wait_for("Time-credit: 10", 20)
+        spy.type("x")
+        tel.wait_for(MENU)
+        tel.type("q")
+        tel.send("Enter")
+        self.assertIn("session end: quit", self.door_ends())
+
     def test_nothing_is_published_where_others_could_reach_it(self):
         folder = os.path.join(self.runtime, "lumadex")
         os.mkdir(folder)
