@@ -1,6 +1,6 @@
 #include "kit/door_start.h"
 
-#include "kit/drop_dispatch.h"
+#include "kit/drop/bbs_types.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/kit_config.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/drop_door32.h"
-#include "kit/drop_door_sys.h"
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/door32.h"
+#include "kit/drop/door_sys.h"
+#include "kit/drop/test_fixture.h"
 #include "kit/input.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "door/door_config.h"
-#include "kit/drop_dispatch.h"
+#include "kit/drop/bbs_types.h"
 #include "kit/session.h"
 #include "platform/devices.h"
 #include "platform/exit_chain.h"

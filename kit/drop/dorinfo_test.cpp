@@ -1,8 +1,8 @@
-#include "kit/drop_dorinfo.h"
+#include "kit/drop/dorinfo.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/com_port_info.h"
-#include "kit/drop_dispatch.h"
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/bbs_types.h"
+#include "kit/drop/test_fixture.h"
 #include "kit/session.h"
 #include "tests/fakes/corpus.h"
 

@@ -1,6 +1,6 @@
-#include "kit/drop_dorinfo.h"
+#include "kit/drop/dorinfo.h"
 
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/text_util.h"
 #include "platform/exit_chain.h"

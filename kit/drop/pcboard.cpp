@@ -1,8 +1,8 @@
-#include "kit/drop_pcboard.h"
+#include "kit/drop/pcboard.h"
 
 #include <cmath>
 
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"

@@ -1,4 +1,4 @@
-#include "kit/drop_door32.h"
+#include "kit/drop/door32.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 

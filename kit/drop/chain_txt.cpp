@@ -1,6 +1,6 @@
-#include "kit/drop_chain_txt.h"
+#include "kit/drop/chain_txt.h"
 
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"

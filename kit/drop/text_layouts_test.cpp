@@ -1,10 +1,10 @@
 // INFO.BBS, CALLINFO.BBS in both layouts and GTUSER.BBS.
 #include <gtest/gtest.h>
 
-#include "kit/drop_callinfo.h"
-#include "kit/drop_gtuser.h"
-#include "kit/drop_info_bbs.h"
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/callinfo.h"
+#include "kit/drop/gtuser.h"
+#include "kit/drop/info_bbs.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "kit/drop_info_bbs.h"
+#include "kit/drop/info_bbs.h"
 
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"

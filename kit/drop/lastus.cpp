@@ -1,8 +1,8 @@
-#include "kit/drop_lastus.h"
+#include "kit/drop/lastus.h"
 
 #include <filesystem>
 
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/exit_chain.h"

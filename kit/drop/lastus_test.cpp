@@ -1,8 +1,8 @@
-#include "kit/drop_lastus.h"
+#include "kit/drop/lastus.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 

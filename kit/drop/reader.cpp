@@ -1,4 +1,4 @@
-#include "kit/drop_reader.h"
+#include "kit/drop/reader.h"
 
 #include <cerrno>
 #include <filesystem>

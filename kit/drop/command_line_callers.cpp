@@ -1,4 +1,4 @@
-#include "kit/command_line_callers.h"
+#include "kit/drop/command_line_callers.h"
 
 #include <string>
 

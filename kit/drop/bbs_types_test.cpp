@@ -1,11 +1,11 @@
 // Caller mode from the start: the reader BbsType names, then DoorStart's
 // own steps around it (the summary, MAXTIME, MINTIME).
-#include "kit/drop_dispatch.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
 #include "kit/door_start.h"
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 

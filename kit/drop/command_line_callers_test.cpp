@@ -1,9 +1,9 @@
-#include "kit/command_line_callers.h"
+#include "kit/drop/command_line_callers.h"
 
 #include <gtest/gtest.h>
 
 #include "kit/door_start.h"
-#include "kit/drop_test_fixture.h"
+#include "kit/drop/test_fixture.h"
 
 namespace {
 
