@@ -37,12 +37,13 @@ list(APPEND luma_packed ${changelog_gz})
 add_custom_target(packed_docs ALL DEPENDS ${luma_packed})
 
 # The demo BBS as committed: its settings are the sample configurations.
-# Whatever a session left in it (unpacked files, the batch file, a swap
-# file) stays behind.
+# Whatever a session left in it (unpacked files, the batch files, swap
+# files, a node's lock) stays behind.
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumadex/demo
         REGEX "/WORK/.+" EXCLUDE
-        REGEX "/\\$\\$LUMA\\$\\$\\.BAT$" EXCLUDE
-        REGEX "\\.SWP$" EXCLUDE)
+        REGEX "/\\$\\$LUMA(\\$\\$|[0-9]+)\\.BAT$" EXCLUDE
+        REGEX "\\.SWP$" EXCLUDE
+        REGEX "/LUMADEX[0-9]+\\.LCK$" EXCLUDE)
 install(FILES README.md docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES cmake/deb/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -63,7 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the programs link (ncurses, ALSA when the build found it)
 # come from dpkg-shlibdeps; the unpackers the door runs are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, lhasa, arj, unar")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, lhasa, arj, arc, unar")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "7zip | p7zip-full, man-db")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -19,9 +19,14 @@ ENDDESCTABLE
 
 ; Archives are unpacked below WORK (inside this folder; each node in its own
 ; WORK\NODEn) by the real Linux unpackers: %1 is the archive, %2 the node's
-; work folder. ARC, RAR, 7z and others open with unar:
-;   UNPACKER UNAR unar -q -f -D -o %2 %1 > NUL
-;   USEUNPACKER UNAR .ARC .RAR .7Z .PAK .ZOO
+; work folder. 7z archives open with 7z (Debian's p7zip-full), RAR and
+; others with unar:
+;   UNPACKER 7Z 7z x -y -bd -o%2 %1 > NUL
+;   USEUNPACKER 7Z .7Z
+;   UNPACKER UNAR unar -q -f -D -o %2 %1
+;   USEUNPACKER UNAR .RAR .ZOO .TAR .TGZ .GZ
+; ARC and PAK go to arc (Debian's arc), which writes into the folder in front
+; of its *.*; unar is no choice for them (its ARC decoder crashes).
 ; One archive may unpack to at most ARCHIVEMAXSIZE megabytes (default 64),
 ; and its unpacker may run at most ARCHIVEMAXTIME seconds (default 60).
 ARCHIVEDIR WORK
@@ -30,8 +35,10 @@ ARCHIVEMAXTIME 60
 UNPACKER ZIP unzip -qqo %1 -d %2
 UNPACKER LZH lhasa xqfw=%2 %1
 UNPACKER ARJ arj x -y -i %1 %2 > NUL
+UNPACKER ARC arc xo %1 %2\*.* > NUL
 USEUNPACKER ZIP .ZIP
 USEUNPACKER LZH .LZH
 USEUNPACKER ARJ .ARJ
+USEUNPACKER ARC .ARC .PAK
 
 ; end of the demo settings

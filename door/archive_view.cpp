@@ -12,6 +12,7 @@
 #include "door/door_config.h"
 #include "door/door_state.h"
 #include "door/file_browser.h"
+#include "door/node_files.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kBatchName = "$$LUMA$$.BAT";
 constexpr const char* kCannotExtract = "I cannot perform the extract ... sorry.  (";
 constexpr const char* kCannotUnpack = "This archive cannot be unpacked .. sorry.";
 
@@ -140,7 +140,7 @@ std::string PrepareWorkFolder(const std::string& host) {
 // Writes the four lines of the unpack batch file; false when it cannot be
 // created. A write error after that is the run-time error report.
 bool WriteBatchFile(const std::string& unpackCommand) {
-  std::string host = plat::HostPath(kBatchName);
+  std::string host = plat::HostPath(NodeBatchName(Session.NodeNumber));
   std::ofstream out(host, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out << "ECHO Y | ERASE %2\\*.*\r\n"
@@ -213,7 +213,7 @@ std::string UnpackFailure(const UnpackRun& run, const std::string& listingHost) 
   return "";
 }
 
-void RemoveBatchFile() { std::remove(plat::HostPath(kBatchName).c_str()); }
+void RemoveBatchFile() { std::remove(plat::HostPath(NodeBatchName(Session.NodeNumber)).c_str()); }
 
 // The log names the archive as it lies on disk, as the sysop can copy it.
 void LogArchive(const BrowseContext& context, const FileEntry& entry, std::string_view result) {
@@ -267,7 +267,8 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   temporary.Directory = Bounded(workDir, kAreaDirectoryBound);
   temporary.ListFile = Bounded(workDir + "\\Files.BBS", kAreaListFileBound);
   temporary.Description = Bounded("Contents of " + std::string(entry.Name), kAreaDescriptionBound);
-  std::string commandLine = Bounded("/C $$LUMA$$.BAT " + archiveWord + " " + workWord, 255);
+  std::string commandLine =
+      Bounded("/C " + NodeBatchName(Session.NodeNumber) + " " + archiveWord + " " + workWord, 255);
 
   // A FOSSIL went on sending its buffer while the child ran; this line sends
   // only when asked, so the notice goes to the caller before the unpacker.

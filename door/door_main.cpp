@@ -6,6 +6,7 @@
 #include "door/area_menu.h"
 #include "door/door_config.h"
 #include "door/door_state.h"
+#include "door/node_files.h"
 #include "kit/ansi_local.h"
 #include "kit/config_report.h"
 #include "kit/door_start.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kWelcomePauseMs = 10000;
-// A second door in a node folder that has one already.
+// A second door of a node number that runs in this folder already.
 constexpr int kNodeBusyExitCode = 252;
 
 void AnsiCheck() {
@@ -44,6 +45,9 @@ void AnsiCheck() {
 
 void StartSwapping() {
   if (Session.SwapFileName.empty()) return;
+  // Named now that the node's number is known: each node of the folder
+  // swaps to a file of its own.
+  Session.SwapFileName = NodeSwapFileName(Session.SwapFileName, Session.NodeNumber);
   // The whole arena is the swapped region; the launcher saves it up to its
   // top at each run.
   if (SwapInit(Session.SwapFileName)) {
@@ -58,16 +62,16 @@ plat::ExitProc exitBeforeLock = nullptr;
 
 void UnlockOnExit() {
   plat::ExitProcedure = exitBeforeLock;
-  plat::UnlockNodeFolder();
+  plat::UnlockNode();
 }
 
-// A second door started in the same folder would share the batch file, the
-// swap file and the work folder with the first: it is refused before it
-// touches any of them. The caller hears that the node is busy, the sysop
-// why.
+// Nodes of one folder keep apart by their numbers: a second door of the same
+// node number would share the batch file, the swap file and the work folder
+// with the first, and is refused before it touches any of them. The caller
+// hears that the node is busy, the sysop why.
 void LockNodeFiles() {
   std::string error;
-  if (!plat::LockNodeFolder(error)) {
+  if (!plat::LockNode(Session.NodeNumber, error)) {
     DoorLocalWriteLn(error);
     DoorWriteRemote("This node is busy, please call again later.\r\n");
     plat::Halt(kNodeBusyExitCode);

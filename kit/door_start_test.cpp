@@ -162,7 +162,8 @@ TEST_F(DoorStartTest, KeywordTable) {
   EXPECT_TRUE(Session.FilterAllowed);
   EXPECT_TRUE(Session.Restore25OnExit);
   EXPECT_EQ(Session.TimeOutFile, "");  // DoorStart empties it; the door's configuration sets it
-  EXPECT_EQ(Session.SwapFileName, (fs::current_path() / "SWAP0.DAT").string());
+  // The node's number goes in for "#" once the door knows its node.
+  EXPECT_EQ(Session.SwapFileName, (fs::current_path() / "SWAP#.DAT").string());
   EXPECT_EQ(Session.ComDevice, "telnet:5");
   EXPECT_TRUE(Session.Utf8Caller);
 }

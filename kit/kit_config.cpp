@@ -51,17 +51,16 @@ std::string CurrentDirectory() {
   return ec ? std::string(".") : cwd;
 }
 
-// SWAPFILENAME: a full path, the first "#" replaced by the node digit.
-// Host paths keep their letter case: the file system minds it.
+// SWAPFILENAME: a full path. Its "#" stays until the door knows its node
+// number (a node it picks itself, or DOOR32.SYS's, comes after this file):
+// the door puts the number in then. Host paths keep their letter case: the
+// file system minds it.
 std::string SwapPath(const std::string& value) {
   std::string path = value;
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
                                     (path.size() > 1 && path[1] == ':'));
   if (!absolute) path = CurrentDirectory() + "/" + path;
-  path = Bounded(path, kFileNameBound);
-  size_t hash = path.find('#');
-  if (hash != std::string::npos) path[hash] = static_cast<char>('0' + Session.NodeNumber % 10);
-  return path;
+  return Bounded(path, kFileNameBound);
 }
 
 void ApplyLine(const std::string& line) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "platform/dos_files.h"
 #include "platform/ems.h"
 #include "platform/exec.h"
+#include "platform/swap_file.h"
 #include "platform/swap_os.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +227,33 @@ TEST_F(SwapTest, NamesThatGiveNoSwapFile) {
     EXPECT_EQ(SwapExec(Script("t.sh", ": > \"$1\""), dir_ + "/ran"), 1);
     EXPECT_FALSE(fs::exists(dir_ + "/ran"));
   }
+}
+
+// Two doors that name one swap file (one SWAPFILENAME for the nodes of two
+// folders): the second gets no swapping, and the first one's image stays.
+TEST_F(SwapTest, ASwapFileInUseByAnotherDoorIsNotTaken) {
+  int ready[2], release[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(release));
+  pid_t other = fork();
+  if (other == 0) {
+    int fd = plat::SwapFileCreate(SwapName());
+    char ok = fd >= 0 && plat::SwapFileWrite(fd, "IMAGE", 5) == 5 ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    char c;
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(1, read(ready[0], &ok, 1));
+  ASSERT_EQ(ok, 'y');
+  EXPECT_FALSE(SwapInit(arena_, SwapName()));
+  EXPECT_EQ(ReadText(SwapName()), "IMAGE");
+  (void)!write(release[1], "x", 1);
+  waitpid(other, nullptr, 0);
+  EXPECT_TRUE(SwapInit(arena_, SwapName())) << "the name is free once that door has ended";
+  EXPECT_EQ(fs::file_size(SwapName()), 0u);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(SwapTest, SecondInitChangesNothing) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +13,8 @@ namespace plat {
 namespace {
 
 int lockFd = -1;
+int lockNode = -1;
+std::string lockPath;  // the file as named when it was taken
 
 std::string Folder() {
   std::error_code ec;
@@ -19,30 +22,88 @@ std::string Folder() {
   return ec ? "." : here;
 }
 
-}  // namespace
+enum class Take { kTaken, kBusy, kFailed };
 
-bool LockNodeFolder(std::string& error) {
-  if (lockFd >= 0) return true;
-  std::string folder = Folder();
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    error = folder + ": " + std::strerror(errno);
-    return false;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int why = errno;
+// Opens (or makes) the lock file and locks it. A door that ends removes its
+// file while it still holds the lock; a door that opened that file just
+// before finds it gone from the folder once it has the lock, and tries again
+// on the file now named so.
+Take TakeFile(const std::string& name, int& fdOut, std::string& why) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return Take::kFailed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int e = errno;
+      close(fd);
+      if (e == EWOULDBLOCK) return Take::kBusy;
+      why = std::strerror(e);
+      return Take::kFailed;
+    }
+    struct stat held {}, named {};
+    if (fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fdOut = fd;
+      return Take::kTaken;
+    }
     close(fd);
-    error = why == EWOULDBLOCK ? "Another Lumadex is running in " + folder : folder + ": " + std::strerror(why);
-    return false;
   }
-  lockFd = fd;
-  return true;
+  why = "the file keeps being replaced";
+  return Take::kFailed;
 }
 
-void UnlockNodeFolder() {
+}  // namespace
+
+std::string NodeLockName(int node) { return "LUMADEX" + std::to_string(node) + ".LCK"; }
+
+bool LockNode(int node, std::string& error) {
+  if (lockFd >= 0) {
+    if (lockNode == node) return true;
+    error = "This door already holds node " + std::to_string(lockNode);
+    return false;
+  }
+  std::string name = NodeLockName(node);
+  std::string why;
+  int fd = -1;
+  switch (TakeFile(name, fd, why)) {
+    case Take::kTaken:
+      lockFd = fd;
+      lockNode = node;
+      lockPath = Folder() + "/" + name;
+      return true;
+    case Take::kBusy:
+      error = "Another Lumadex is running as node " + std::to_string(node) + " in " + Folder();
+      return false;
+    case Take::kFailed:
+      error = Folder() + "/" + name + ": the node cannot be locked: " + why;
+      return false;
+  }
+  return false;
+}
+
+int LockFreeNode(int first, int last, std::string& error) {
+  for (int node = first; node <= last; ++node) {
+    std::string why;
+    if (LockNode(node, why)) return node;
+    if (why.rfind("Another Lumadex is running", 0) != 0) {
+      error = why;
+      return -1;
+    }
+  }
+  error = "All nodes " + std::to_string(first) + " to " + std::to_string(last) + " are in use in " + Folder();
+  return -1;
+}
+
+void UnlockNode() {
   if (lockFd < 0) return;
+  // Removed while still held: whoever opens the name afterwards gets a new
+  // file, and one that opened the old file sees that it is gone.
+  unlink(lockPath.c_str());
   close(lockFd);
   lockFd = -1;
+  lockNode = -1;
 }
 
 }  // namespace plat

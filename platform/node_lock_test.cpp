@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -23,17 +24,18 @@ class NodeLockTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    UnlockNodeFolder();
+    UnlockNode();
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  // Another door: a child process that takes the lock and holds it until
-  // Release (its orderly end) or Kill.
+  // Another door: a child process that takes a node (the number take gives,
+  // -1 for none) and holds it until Release (its orderly end) or Kill.
   struct Door {
     pid_t pid;
     int release;
+    int node;
   };
-  Door HoldingDoor() {
+  Door HoldingDoor(const std::function<int()>& take) {
     int ready[2], release[2];
     EXPECT_EQ(0, pipe(ready));
     EXPECT_EQ(0, pipe(release));
@@ -41,23 +43,31 @@ class NodeLockTest : public ::testing::Test {
     if (pid == 0) {
       close(ready[0]);
       close(release[1]);
-      std::string error;
-      char ok = LockNodeFolder(error) ? 'y' : 'n';
-      (void)!write(ready[1], &ok, 1);
+      int node = take();
+      (void)!write(ready[1], &node, sizeof node);
       char c;
       (void)!read(release[0], &c, 1);
-      UnlockNodeFolder();
+      UnlockNode();
       _exit(0);
     }
-    char ok = 0;
-    EXPECT_EQ(1, read(ready[0], &ok, 1));
-    EXPECT_EQ('y', ok);
+    int node = -2;
+    EXPECT_EQ(static_cast<ssize_t>(sizeof node), read(ready[0], &node, sizeof node));
     close(ready[0]);
     close(ready[1]);
     close(release[0]);
-    return {pid, release[1]};
+    return {pid, release[1], node};
   }
+  Door HoldingNode(int node) {
+    Door d = HoldingDoor([node] {
+      std::string error;
+      return LockNode(node, error) ? node : -1;
+    });
+    EXPECT_EQ(d.node, node);
+    return d;
+  }
+  // A byte, not the end of the pipe: doors forked later hold copies of it.
   void Release(Door d) {
+    (void)!write(d.release, "x", 1);
     close(d.release);
     waitpid(d.pid, nullptr, 0);
   }
@@ -66,47 +76,90 @@ class NodeLockTest : public ::testing::Test {
     waitpid(d.pid, nullptr, 0);
     close(d.release);
   }
-  bool Refused() {
+  // True when node is refused as running; takes it (and gives it up again)
+  // when it is free.
+  bool Refused(int node) {
     std::string error;
-    bool got = LockNodeFolder(error);
-    EXPECT_EQ(got ? "" : "Another Lumadex is running in " + fs::current_path().string(), error);
+    bool got = LockNode(node, error);
+    EXPECT_EQ(got ? "" : "Another Lumadex is running as node " + std::to_string(node) + " in " + fs::current_path().string(),
+              error);
+    UnlockNode();
     return !got;
   }
 
   fs::path dir_, old_;
 };
 
-TEST_F(NodeLockTest, OneDoorPerFolder) {
-  Door first = HoldingDoor();
-  EXPECT_TRUE(Refused()) << "a second door in the folder is refused";
+TEST_F(NodeLockTest, OneDoorPerNodeNumberInAFolder) {
+  Door first = HoldingNode(1);
+  EXPECT_TRUE(fs::exists(NodeLockName(1)));
+  EXPECT_TRUE(Refused(1)) << "a second door of node 1 is refused";
+  EXPECT_FALSE(Refused(2)) << "node 2 runs beside node 1 in the same folder";
+  EXPECT_FALSE(Refused(0)) << "and so does a local session (node 0)";
   Release(first);
-  EXPECT_FALSE(Refused()) << "the folder is free again";
-  EXPECT_TRUE(fs::is_empty(dir_)) << "the lock leaves nothing in the folder";
+  EXPECT_FALSE(Refused(1)) << "node 1 is free again";
+  EXPECT_TRUE(fs::is_empty(dir_)) << "the doors' ends leave no lock file behind";
 }
 
-// A door that dies without its ending (SIGKILL, a crash) holds nothing.
+// A door that dies without its ending (SIGKILL, a crash) leaves its file but
+// holds nothing: the next door of the node takes it over and removes it.
 TEST_F(NodeLockTest, ADeadDoorHoldsNothing) {
-  Door first = HoldingDoor();
-  EXPECT_TRUE(Refused());
+  Door first = HoldingNode(1);
   Kill(first);
-  EXPECT_FALSE(Refused());
+  EXPECT_TRUE(fs::exists(NodeLockName(1)));
+  EXPECT_FALSE(Refused(1));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-// Each node folder has a lock of its own: a folder of links to a running
-// node's files (or a copy of it) is free.
-TEST_F(NodeLockTest, EachFolderItsOwnLock) {
+// A door that picks its node takes the lowest number no running door holds,
+// and finds none when they are all held.
+TEST_F(NodeLockTest, FreeNodeIsTheLowestNumberNotRunning) {
+  Door one = HoldingNode(1);
+  Door three = HoldingNode(3);
+  Door picked = HoldingDoor([] {
+    std::string error;
+    return LockFreeNode(1, 4, error);
+  });
+  EXPECT_EQ(picked.node, 2);
+  std::string error;
+  EXPECT_EQ(LockFreeNode(1, 3, error), -1);
+  EXPECT_EQ(error, "All nodes 1 to 3 are in use in " + fs::current_path().string());
+  EXPECT_EQ(LockFreeNode(1, 4, error), 4);
+  UnlockNode();
+  Release(three);
+  EXPECT_EQ(LockFreeNode(1, 4, error), 3) << "a node that ended is free for the next caller";
+  UnlockNode();
+  Release(one);
+  Release(picked);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Each folder has locks of its own; a folder reached through a link is the
+// same folder.
+TEST_F(NodeLockTest, EachFolderItsOwnNodes) {
   fs::create_directories(dir_ / "node1");
   fs::create_directories(dir_ / "node2");
+  fs::create_directory_symlink(dir_ / "node1", dir_ / "linked");
   fs::current_path(dir_ / "node1");
-  Door first = HoldingDoor();
+  Door first = HoldingNode(1);
   fs::current_path(dir_ / "node2");
-  fs::create_symlink(dir_ / "node1", "linked");
-  EXPECT_FALSE(Refused());
-  UnlockNodeFolder();
-  fs::current_path(dir_ / "node1");
-  EXPECT_TRUE(Refused());
+  EXPECT_FALSE(Refused(1));
+  fs::current_path(dir_ / "linked");
+  std::string error;
+  EXPECT_FALSE(LockNode(1, error));
+  EXPECT_NE(error.find("Another Lumadex is running as node 1"), std::string::npos) << error;
   fs::current_path(dir_);
   Release(first);
+}
+
+// A lock file that cannot be made says which file and why; a link planted
+// in its place is not followed.
+TEST_F(NodeLockTest, ALockThatCannotBeTakenNamesTheFile) {
+  fs::create_symlink("/nonexistent/elsewhere", NodeLockName(5));
+  std::string error;
+  EXPECT_FALSE(LockNode(5, error));
+  EXPECT_EQ(error.rfind(fs::current_path().string() + "/LUMADEX5.LCK: the node cannot be locked: ", 0), 0u) << error;
+  EXPECT_FALSE(fs::exists("/nonexistent/elsewhere"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/swap_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,17 @@
 namespace plat {
 
 int SwapFileCreate(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
+  // One door's image per file: a door that names the swap file of a door
+  // still running (one SWAPFILENAME for nodes of several folders) gets none,
+  // rather than cutting the other's image away under it.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return -1;
+  }
   // The image holds the caller's data: an older file of the name keeps its
-  // mode through O_TRUNC, so the mode is set again.
+  // mode, so the mode is set again.
   fchmod(fd, 0600);
   SetDosAttributes(hostPath, kAttrHidden | kAttrSystem);
   return fd;

@@ -9,8 +9,9 @@ namespace plat {
 
 // Creates hostPath for reading and writing (an existing file is truncated),
 // readable by its owner only, not inherited by children, and marked hidden
-// and system for the DOS resolver where the file system keeps the mark.
-// Returns the handle, or -1.
+// and system for the DOS resolver where the file system keeps the mark. The
+// file is locked while the handle is open: -1 when another process holds
+// it, as when it cannot be created.
 int SwapFileCreate(const std::string& hostPath);
 
 // Puts the file position at the start. False on failure.

@@ -5,6 +5,11 @@ need=()
 pkgs=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
       libbenchmark-dev libvterm-dev libasound2-dev tmux telnet socat unzip zip
       lhasa arj unar ansilove libpng-dev python3 procps)
+# ARC and PAK unpack with arc, 7z archives with 7z; the archive tests make
+# their LZH archives with jlha
+pkgs+=(arc p7zip-full jlha-utils)
+# the telnet gallery's test starts the door with systemd-socket-activate
+pkgs+=(systemd)
 # the manual pages and the Debian package (cpack -G DEB, checked by lintian)
 pkgs+=(dpkg-dev file groff-base man-db lintian)
 for p in "${pkgs[@]}"; do

@@ -30,6 +30,9 @@ PRESS = "Press any key to continue ...."
 CANNOT_UNPACK = "This archive cannot be unpacked .. sorry."
 END_PROMPT = "Press <Enter> to continue"
 SWAP = "LUMA.SWP"
+# The same SWAPFILENAME on node 1: each node of a folder swaps to its own file.
+NODE1_SWAP = "LUMA1.SWP"
+NODE1_BATCH = "$$LUMA1.BAT"
 
 
 def free_port():
@@ -630,8 +633,8 @@ class ArchiveView(unittest.TestCase):
                 for pid in children:
                     self.assertFalse(alive(pid), "an unpacker outlived the call")
                 self.assertEqual(os.listdir(self.bbs.path("WORK")), [])
-                self.assertFalse(os.path.exists(self.bbs.path(SWAP)))
-                self.assertFalse(os.path.exists(self.bbs.path("$$LUMA$$.BAT")))
+                self.assertFalse(os.path.exists(self.bbs.path(NODE1_SWAP)))
+                self.assertFalse(os.path.exists(self.bbs.path(NODE1_BATCH)))
 
 
     def test_two_nodes_share_one_work_folder(self):
@@ -798,14 +801,14 @@ class ArchiveView(unittest.TestCase):
                          'n=$(ls %(seen)s | grep -c size)\n'
                          'stat -c %%s %(swap)s > %(seen)s/size$n && cp %(swap)s %(seen)s/image$n\n'
                          'sleep 1\n'
-                         'exec unzip -qqo "$1" -d "$2"\n' % {"seen": seen, "swap": self.bbs.path(SWAP)})
+                         'exec unzip -qqo "$1" -d "$2"\n' % {"seen": seen, "swap": self.bbs.path(NODE1_SWAP)})
         self.bbs.set_unpacker("ZIP", "SWAPZIP %1 %2")
         # a picture in the archive area, so that a tag can be set there
         shutil.copy(self.bbs.path("ART", "COLOR", "COLORS.ANS"), self.bbs.packed)
         self.bbs.add_entries("COLORS.ANS   a picture beside the archives")
         self.bbs.edit("Lumadex.ctl", lambda t: t + "DEBUG\n")
         door, tel = self.caller("SWAPFILENAME %s\n" % SWAP)
-        self.assertTrue(os.path.exists(self.bbs.path(SWAP)))
+        self.assertTrue(os.path.exists(self.bbs.path(NODE1_SWAP)))
         tel.type("4")
         tel.send("Enter")
         tel.wait_for(LEGEND)
@@ -854,7 +857,7 @@ class ArchiveView(unittest.TestCase):
             self.assertEqual(len(image), sizes[0])
             self.assertEqual(image.count(b"SWAPZIP %1 %2"), 1)
             self.assertIn(b"Colour bars, a plasma study and two ASCII pictures (ZIP)", image)
-        mode = os.stat(self.bbs.path(SWAP)).st_mode
+        mode = os.stat(self.bbs.path(NODE1_SWAP)).st_mode
         self.assertEqual(stat.S_IMODE(mode) & 0o077, 0, "the swap file is readable by others")
 
         tel.type("q")
@@ -862,7 +865,7 @@ class ArchiveView(unittest.TestCase):
         tel.type("q")
         tel.send("Enter")
         self.assertEqual(door.exit_code(), 0)
-        self.assertFalse(os.path.exists(self.bbs.path(SWAP)), "the swap file outlived the door")
+        self.assertFalse(os.path.exists(self.bbs.path(NODE1_SWAP)), "the swap file outlived the door")
 
     def open_entry_keys(self, t, row, key):
         t.type("t")

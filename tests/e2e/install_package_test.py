@@ -256,7 +256,7 @@ class DebianPackage(unittest.TestCase):
                 self.assertIsNotNone(package)
                 self.assertIn(package, depends)
         recommends = re.search(r"(?m)^ Recommends: (.*)$", info).group(1).split(", ")
-        self.assertEqual(sorted(recommends), ["arj", "lhasa", "unar", "unzip"])
+        self.assertEqual(sorted(recommends), ["arc", "arj", "lhasa", "unar", "unzip"])
 
         contents = run(["dpkg-deb", "-c", deb]).stdout
         for name in ["usr/bin/lumadex", "usr/bin/lumalist", "usr/bin/lumacmd",
