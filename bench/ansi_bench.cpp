@@ -1,11 +1,15 @@
 // Throughput of the local ANSI interpreter against libvterm on the same
 // streams, in one run: compare the bytes_per_second of each pair. The
-// streams: about 1.5 MB of our own generated pictures, and a real 1 MB
-// animation from the corpus (skipped when there is no corpus).
+// streams: about 1.5 MB of our own generated pictures, a real 1 MB
+// animation from the corpus, and every picture of the corpus's art on its
+// own, each as one pair (BM_LocalAnsiFile/NAME and BM_LibvtermFile/NAME,
+// run one after the other; skipped when there is no corpus).
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +49,9 @@ const std::string& Animation() {
   return s;
 }
 
-void LocalAnsi(benchmark::State& state, const std::string& stream) {
+// quiet: tunes are read but not played (QUIET), so a music file measures
+// the interpreter, not its tunes' length.
+void LocalAnsi(benchmark::State& state, const std::string& stream, bool quiet = false) {
   if (stream.empty()) return state.SkipWithError("no corpus: art/cursor/US-BK2.ICE not found");
   plat::Screen screen;
   fakes::FakeClock clock;
@@ -53,6 +59,7 @@ void LocalAnsi(benchmark::State& state, const std::string& stream) {
   plat::Dev().screen = &screen;
   plat::Dev().clock = &clock;
   DoorSessionClear();
+  Session.Quiet = quiet;
   AnsiReset();
   for (auto _ : state) {
     AnsiLocalWrite(stream);
@@ -91,6 +98,36 @@ BENCHMARK(BM_Libvterm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalAnsiAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibvtermAnimation)->Unit(benchmark::kMillisecond);
 
+// Every file of the corpus's art folder (its index aside), by its path
+// there.
+void RegisterCorpusPictures() {
+  namespace fs = std::filesystem;
+  fs::path art = fakes::CorpusPath("art");
+  if (art.empty()) return;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(art))
+    if (e.is_regular_file() && e.path().filename() != "INDEX.md") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  static std::deque<std::string> streams;
+  for (const fs::path& f : files) {
+    std::string rel = fs::relative(f, art).string();
+    const std::string& s = streams.emplace_back(CorpusFile("art/" + rel));
+    if (s.empty()) continue;
+    benchmark::RegisterBenchmark(("BM_LocalAnsiFile/" + rel).c_str(),
+                                 [&s](benchmark::State& st) { LocalAnsi(st, s, true); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_LibvtermFile/" + rel).c_str(), [&s](benchmark::State& st) { Libvterm(st, s); })
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterCorpusPictures();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

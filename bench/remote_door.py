@@ -50,12 +50,16 @@ def write_calls(pid):
 class RemoteDoor:
     """pictures: a list of (name, host path) makes the BBS one area of them
     (the door then opens its browser at once); headless runs the door with
-    no local display (LUMADEX_DISPLAY=none), still inside tmux."""
+    no local display (LUMADEX_DISPLAY=none), still inside tmux. Each door
+    unpacks archives into a WORK folder of its own (several doors may run at
+    once); node is its node number."""
 
-    def __init__(self, rate=38400, settings="", pictures=None, headless=False):
+    def __init__(self, rate=38400, settings="", pictures=None, headless=False, node=1):
         self.dir = tempfile.mkdtemp(prefix="luma-bench-")
         for name in os.listdir(DEMO):
-            if name != "Lanthorn.Ctl" and not (pictures and name == "Lumadex.ctl"):
+            if name == "WORK":
+                os.mkdir(os.path.join(self.dir, name))
+            elif name != "Lanthorn.Ctl" and not (pictures and name == "Lumadex.ctl"):
                 os.symlink(os.path.join(DEMO, name), os.path.join(self.dir, name))
         if pictures:
             area = os.path.join(self.dir, "AREA")
@@ -75,7 +79,7 @@ class RemoteDoor:
             f.write(door_sys(rate))
         pidfile = os.path.join(self.dir, "door.pid")
         env = {"LUMADEX_DISPLAY": "none"} if headless else None
-        self.term = Terminal("sh -c %s" % shlex.quote("echo $$ > %s; exec %s 1" % (pidfile, binary("lumadex"))),
+        self.term = Terminal("sh -c %s" % shlex.quote("echo $$ > %s; exec %s %d" % (pidfile, binary("lumadex"), node)),
                              self.dir, env=env)
         if not headless:
             self.term.wait_for("Waiting for a telnet caller")
