@@ -45,6 +45,10 @@ install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumadex/demo
         REGEX "\\.SWP$" EXCLUDE
         REGEX "/LUMADEX[0-9]+\\.LCK$" EXCLUDE)
 install(FILES README.md docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The telnet gallery's systemd units and inetd line, to copy into place.
+install(FILES docs/gallery/lumadex-gallery.socket docs/gallery/lumadex-gallery@.service
+              docs/gallery/lumadex-gallery.inetd
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES cmake/deb/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -1,6 +1,11 @@
 #include "door/door_main.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/archive_view.h"
 #include "door/area_menu.h"
@@ -58,6 +63,35 @@ void StartSwapping() {
   }
 }
 
+// --free-node[=LAST]: a door started for each connection (a telnet gallery
+// under inetd or systemd) takes the first node number from 1 to LAST that no
+// door of its folder runs as. Taken off the command line before the kit
+// reads it; the last node number, or 0 without the option.
+constexpr std::string_view kFreeNodeOption = "--free-node";
+constexpr int kLastNodeNumber = 255;
+
+int TakeFreeNodeOption(std::vector<char*>& args) {
+  int last = 0;
+  for (size_t i = 1; i < args.size();) {
+    std::string_view a = args[i];
+    if (a == kFreeNodeOption) {
+      last = kLastNodeNumber;
+    } else if (a.starts_with(kFreeNodeOption) && a[kFreeNodeOption.size()] == '=') {
+      std::string_view n = a.substr(kFreeNodeOption.size() + 1);
+      auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), last);
+      if (ec != std::errc() || end != n.data() + n.size() || last < 1 || last > kLastNodeNumber) {
+        std::fprintf(stderr, "lumadex: %s: the last node number must be 1 to %d\n", args[i], kLastNodeNumber);
+        std::exit(1);
+      }
+    } else {
+      ++i;
+      continue;
+    }
+    args.erase(args.begin() + static_cast<long>(i));
+  }
+  return last;
+}
+
 plat::ExitProc exitBeforeLock = nullptr;
 
 void UnlockOnExit() {
@@ -69,9 +103,17 @@ void UnlockOnExit() {
 // node number would share the batch file, the swap file and the work folder
 // with the first, and is refused before it touches any of them. The caller
 // hears that the node is busy, the sysop why.
-void LockNodeFiles() {
+void LockNodeFiles(int lastFreeNode) {
   std::string error;
-  if (!plat::LockNode(Session.NodeNumber, error)) {
+  bool locked;
+  if (lastFreeNode > 0 && !Session.LocalMode) {
+    int node = plat::LockFreeNode(1, lastFreeNode, error);
+    locked = node > 0;
+    if (locked) Session.NodeNumber = static_cast<uint8_t>(node);
+  } else {
+    locked = plat::LockNode(Session.NodeNumber, error);
+  }
+  if (!locked) {
     DoorLocalWriteLn(error);
     DoorWriteRemote("This node is busy, please call again later.\r\n");
     plat::Halt(kNodeBusyExitCode);
@@ -103,6 +145,8 @@ void OpenConfiguredLog() {
 }  // namespace
 
 int DoorMain(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  int lastFreeNode = TakeFreeNodeOption(args);
   AnsiReset();
   DoorKitInit();
   OpenLogForConfigStop = OpenConfiguredLog;
@@ -110,9 +154,9 @@ int DoorMain(int argc, char** argv) {
   plat::SetExecAround(plat::SuspendLocalConsole, plat::ResumeLocalConsole);
   ResetDoorConfig();
   InsideArchive = false;
-  DoorStart("Lanthorn.Ctl", argc, argv);
+  DoorStart("Lanthorn.Ctl", static_cast<int>(args.size()), args.data());
   if (DoorCarrierGone()) return 0;
-  LockNodeFiles();
+  LockNodeFiles(lastFreeNode);
   StartSwapping();
   InstallReleaseSwapOnExit();
   Session.PagingOn = false;

@@ -42,6 +42,9 @@ const char kHelp[] =
     "                                        that node's door of the current folder\n"
     "       lumadex --check [NODE] [CONFIG]  the node's settings checked: every problem by\n"
     "                                        file and line on standard error, exit 0 when none\n"
+    "       lumadex --free-node[=LAST] ...   as above, on the first node from 1 to LAST (255)\n"
+    "                                        that no door of this folder runs as: a door\n"
+    "                                        for each telnet connection (inetd, systemd)\n"
     "       lumadex --help | --version\n"
     "The door runs in its node folder and reads Lanthorn.Ctl (the kit) and\n"
     "Lumadex.ctl (the door) there. See lumadex(1), lanthorn.ctl(5), lumadex.ctl(5).\n";

@@ -123,7 +123,9 @@ class InstalledLayout(unittest.TestCase):
         self.assertEqual(listing(self.path("share", "man", "man5")), PAGES5)
         self.assertEqual(sorted(listing(self.path("share"))), ["doc", "lumadex", "man"])
         self.assertEqual(listing(self.path("share", "doc", "lumadex")),
-                         ["README.md", "SYSOP.md", "changelog.gz", "copyright"])
+                         ["README.md", "SYSOP.md", "changelog.gz", "copyright", "examples"])
+        self.assertEqual(listing(self.path("share", "doc", "lumadex", "examples")),
+                         ["lumadex-gallery.inetd", "lumadex-gallery.socket", "lumadex-gallery@.service"])
         # the demo BBS as committed, with an empty work folder
         demo = self.path("share", "lumadex", "demo")
         for rel in ["Lanthorn.Ctl", "Lumadex.ctl", "WELCOME.ANS", "LUMAHELP",
