@@ -27,10 +27,12 @@ ENDDESCTABLE
 ;   USEUNPACKER UNAR .RAR .ZOO .TAR .TGZ .GZ
 ; ARC and PAK go to arc (Debian's arc), which writes into the folder in front
 ; of its *.*; unar is no choice for them (its ARC decoder crashes).
-; One archive may unpack to at most ARCHIVEMAXSIZE megabytes (default 64),
-; and its unpacker may run at most ARCHIVEMAXTIME seconds (default 60).
+; One archive may unpack to at most ARCHIVEMAXSIZE megabytes (default 64)
+; and ARCHIVEMAXFILES files and folders (default 2000), and its unpacker may
+; run at most ARCHIVEMAXTIME seconds (default 60).
 ARCHIVEDIR WORK
 ARCHIVEMAXSIZE 64
+ARCHIVEMAXFILES 2000
 ARCHIVEMAXTIME 60
 UNPACKER ZIP unzip -qqo %1 -d %2
 UNPACKER LZH lhasa xqfw=%2 %1

@@ -40,7 +40,7 @@ constexpr const char* kCannotUnpack = "This archive cannot be unpacked .. sorry.
 plat::ExitProc savedExitProc = nullptr;
 
 // Why the watch ended an unpack.
-enum class UnpackStop { kNone, kCarrier, kSize, kTime };
+enum class UnpackStop { kNone, kCarrier, kSize, kFiles, kUnreadable, kTime };
 
 // What the watch needs while the unpacker runs. It lives outside the
 // arena: with swapping on, the arena is out of memory during the run.
@@ -48,6 +48,7 @@ struct UnpackWatch {
   std::string workHost;  // the node's work folder on the host
   int64_t maxBytes = 0;
   std::chrono::steady_clock::time_point start;
+  int64_t maxFiles = 0;
   std::chrono::steady_clock::time_point deadline;
   int64_t secondsShown = 0;
   UnpackStop stop = UnpackStop::kNone;
@@ -92,13 +93,36 @@ void ShowUnpackSeconds() {
 std::string heldWorkHost;
 plat::ExitProc savedWorkExitProc = nullptr;
 
+// Which bound the work folder has passed: its bytes, its files and folders
+// counted at every depth, or a folder the unpacker made that cannot be
+// looked into (what it holds could be anything).
+UnpackStop FolderBoundPassed() {
+  plat::FolderUsage usage = plat::MeasureFolder(watch.workHost, watch.maxBytes, watch.maxFiles + 1);
+  if (usage.bytes >= watch.maxBytes) return UnpackStop::kSize;
+  if (usage.entries > watch.maxFiles) return UnpackStop::kFiles;
+  if (!usage.whole) return UnpackStop::kUnreadable;
+  return UnpackStop::kNone;
+}
+
 bool UnpackMayGoOn() {
   if (plat::HangupRequested() || DoorCarrierGone()) watch.stop = UnpackStop::kCarrier;
   else if (std::chrono::steady_clock::now() >= watch.deadline) watch.stop = UnpackStop::kTime;
-  else if (plat::FolderBytes(watch.workHost) >= watch.maxBytes) watch.stop = UnpackStop::kSize;
+  else watch.stop = FolderBoundPassed();
   if (watch.stop != UnpackStop::kNone) return false;
   ShowUnpackSeconds();
   return true;
+}
+
+const char* UnpackStopReason(UnpackStop stop) {
+  switch (stop) {
+    case UnpackStop::kCarrier: return "unpacker ended, carrier lost";
+    case UnpackStop::kSize: return "unpacker ended, ARCHIVEMAXSIZE reached";
+    case UnpackStop::kFiles: return "unpacker ended, ARCHIVEMAXFILES reached";
+    case UnpackStop::kUnreadable: return "unpacker ended, a folder it made cannot be read";
+    case UnpackStop::kTime: return "unpacker ended, ARCHIVEMAXTIME reached";
+    case UnpackStop::kNone: break;
+  }
+  return "";
 }
 
 // The door's end leaves no caller's files behind in the work folder.
@@ -278,6 +302,7 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   plat::Present(true);
   watch.workHost = workHost;
   watch.maxBytes = Config.ArchiveMaxBytes;
+  watch.maxFiles = Config.ArchiveMaxFiles;
   watch.start = std::chrono::steady_clock::now();
   watch.secondsShown = 0;
   watch.deadline = watch.start + std::chrono::seconds(Config.ArchiveMaxSeconds);
@@ -291,16 +316,17 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   plat::SetChildOutputSink(nullptr);
   CursorNormal();
   RemoveBatchFile();
-  if (watch.stop == UnpackStop::kNone && plat::FolderBytes(workHost) >= Config.ArchiveMaxBytes)
-    watch.stop = UnpackStop::kSize;  // a file that met the size bound ended the unpacker
+  // An unpacker that ended before the watch looked (a file that met the
+  // size bound ends it) is measured once more.
+  if (watch.stop == UnpackStop::kNone) watch.stop = FolderBoundPassed();
   if (watch.stop != UnpackStop::kNone) {
     plat::EmptyFolder(workHost);
-    LogArchive(context, entry, watch.stop == UnpackStop::kCarrier ? "unpacker ended, carrier lost"
-                               : watch.stop == UnpackStop::kSize  ? "unpacker ended, ARCHIVEMAXSIZE reached"
-                                                                  : "unpacker ended, ARCHIVEMAXTIME reached");
+    LogArchive(context, entry, UnpackStopReason(watch.stop));
     if (watch.stop == UnpackStop::kCarrier) Hooks.OnCarrierLost();
-    BottomMessage(watch.stop == UnpackStop::kSize ? "The archive is too big to unpack .. sorry."
-                                                  : "Unpacking the archive takes too long .. sorry.");
+    bool tooBig = watch.stop == UnpackStop::kSize || watch.stop == UnpackStop::kFiles ||
+                  watch.stop == UnpackStop::kUnreadable;
+    BottomMessage(tooBig ? "The archive is too big to unpack .. sorry."
+                         : "Unpacking the archive takes too long .. sorry.");
     return false;
   }
   if (run.dosError != 0) {

@@ -224,6 +224,7 @@ void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::me
     Config.ArchiveDir = Bounded(value, kArchiveDirBound);
     Config.ArchiveDirLine = Line();
   } else if (key == "ARCHIVEMAXSIZE") SetBound(key, value, 1 << 20, 1 << 20, Config.ArchiveMaxBytes);
+  else if (key == "ARCHIVEMAXFILES") SetBound(key, value, 1000000, 1, Config.ArchiveMaxFiles);
   else if (key == "ARCHIVEMAXTIME") {
     int64_t seconds = Config.ArchiveMaxSeconds;
     SetBound(key, value, 24 * 3600, 1, seconds);

@@ -20,6 +20,7 @@ constexpr size_t kUnpackerCommandBound = 80;
 constexpr size_t kExtensionBound = 4;
 constexpr int64_t kArchiveMaxMegabytes = 64;
 constexpr int kArchiveMaxSeconds = 60;
+constexpr int64_t kArchiveMaxFiles = 2000;
 
 // Records are placed in the door's arena (or, for the temporary area of an
 // archive, wherever their maker puts them); their texts use the same memory.
@@ -65,10 +66,12 @@ struct DoorConfig {
   std::string SysopAreaListFile;  // would replace it for the sysop (see SysopCaller)
   std::string HelpFileName;       // the browser's help file
   std::string ArchiveDir;         // work directory for unpacked archives (each node unpacks below it)
-  // Bounds of one unpack: the bytes the node's work folder may hold, and
-  // how long the unpacker may run (ARCHIVEMAXSIZE in megabytes,
-  // ARCHIVEMAXTIME in seconds).
+  // Bounds of one unpack: the bytes the node's work folder may hold, how
+  // many files and folders, and how long the unpacker may run
+  // (ARCHIVEMAXSIZE in megabytes, ARCHIVEMAXFILES, ARCHIVEMAXTIME in
+  // seconds).
   int64_t ArchiveMaxBytes = kArchiveMaxMegabytes << 20;
+  int64_t ArchiveMaxFiles = kArchiveMaxFiles;
   int ArchiveMaxSeconds = kArchiveMaxSeconds;
   std::string LogFile;            // the session log; "#" stands for the node
   // Where the settings came from, for the sysop's check: the file read and

@@ -172,17 +172,19 @@ TEST_F(DoorConfigTest, UnpackingBounds) {
   ASSERT_EQ(Read(kOneArea), std::nullopt);
   EXPECT_EQ(Config.ArchiveMaxBytes, 64LL << 20);
   EXPECT_EQ(Config.ArchiveMaxSeconds, 60);
+  EXPECT_EQ(Config.ArchiveMaxFiles, 2000);
   struct Case {
     const char* lines;
     int64_t megabytes;
     int seconds;
+    int64_t files = 2000;
   } cases[] = {
-      {"ARCHIVEMAXSIZE 5\nARCHIVEMAXTIME 7\n", 5, 7},
-      {"archivemaxsize 200 megabytes\narchivemaxtime 30 s\n", 200, 30},
-      {"ARCHIVEMAXSIZE 0\nARCHIVEMAXTIME -5\n", 64, 60},
-      {"ARCHIVEMAXSIZE lots\nARCHIVEMAXTIME\n", 64, 60},
-      {"ARCHIVEMAXSIZE 99999999999\nARCHIVEMAXTIME 86401\n", 64, 60},
-      {"ARCHIVEMAXSIZE 3\nARCHIVEMAXSIZE x\n", 3, 60},
+      {"ARCHIVEMAXSIZE 5\nARCHIVEMAXTIME 7\nARCHIVEMAXFILES 40\n", 5, 7, 40},
+      {"archivemaxsize 200 megabytes\narchivemaxtime 30 s\narchivemaxfiles 1000000 files\n", 200, 30, 1000000},
+      {"ARCHIVEMAXSIZE 0\nARCHIVEMAXTIME -5\nARCHIVEMAXFILES 0\n", 64, 60},
+      {"ARCHIVEMAXSIZE lots\nARCHIVEMAXTIME\nARCHIVEMAXFILES -1\n", 64, 60},
+      {"ARCHIVEMAXSIZE 99999999999\nARCHIVEMAXTIME 86401\nARCHIVEMAXFILES 1000001\n", 64, 60},
+      {"ARCHIVEMAXSIZE 3\nARCHIVEMAXSIZE x\nARCHIVEMAXFILES 7\nARCHIVEMAXFILES 7x\n", 3, 60, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -190,6 +192,7 @@ TEST_F(DoorConfigTest, UnpackingBounds) {
     ASSERT_EQ(Read(std::string(kOneArea) + c.lines), std::nullopt);
     EXPECT_EQ(Config.ArchiveMaxBytes, c.megabytes << 20);
     EXPECT_EQ(Config.ArchiveMaxSeconds, c.seconds);
+    EXPECT_EQ(Config.ArchiveMaxFiles, c.files);
   }
 }
 

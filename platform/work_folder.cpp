@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -25,62 +26,150 @@ bool MakeFolder(const std::string& hostDir) {
   return MakeFolder(hostDir.substr(0, slash)) && (mkdir(hostDir.c_str(), 0700) == 0 || errno == EEXIST);
 }
 
-// Empties the folder open at dirFd; depth bounds how deep an archive's
-// folders are followed (each level is one descriptor).
-bool EmptyAt(int dirFd, int depth) {
-  DIR* d = fdopendir(dirFd);
+int OpenFolderAt(int parentFd, const char* name) {
+  return openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsDotName(const char* n) { return std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0; }
+
+// One folder on the way down: how to know it again on the way back up, its
+// name in the folder above, and the sub-folders still to walk.
+struct Level {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;
+  std::vector<std::string> folders;
+};
+
+// Reads every entry of the folder open at fd (a descriptor of its own, so
+// fd stays open and untouched); each name but "." and ".." goes to onEntry
+// with its own status, links not followed. onEntry returns false to stop
+// the reading. False when the folder cannot be read.
+template <class OnEntry>
+bool ReadEntries(int fd, OnEntry onEntry) {
+  int own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = own >= 0 ? fdopendir(own) : nullptr;
   if (d == nullptr) {
-    close(dirFd);
+    if (own >= 0) close(own);
     return false;
   }
-  bool ok = true;
+  while (dirent* e = readdir(d)) {
+    if (IsDotName(e->d_name)) continue;
+    struct stat st;
+    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (!onEntry(e->d_name, st)) break;
+  }
+  closedir(d);
+  return true;
+}
+
+// Walks the tree below the folder open at top depth first, however deep it
+// goes, holding one descriptor of it at a time: no depth a folder could
+// hide below, and no descriptor limit to run into. The way back up is
+// through "..", checked against the folder that was come down from.
+//   visit(fd, level)  reads the folder open at fd and fills level.folders
+//                     with the sub-folders to walk; false ends the walk.
+//   enter(parentFd, name) opens a sub-folder (a descriptor, or -1 when it
+//                     cannot be opened: it is left out).
+//   leave(parentFd, name) runs in the parent once a sub-folder is walked.
+// Takes top over (closes it). False when the walk could not find its way
+// back up; true when it went through or visit ended it.
+template <class Visit, class Enter, class Leave>
+bool WalkTree(int top, Visit visit, Enter enter, Leave leave) {
+  std::vector<Level> path(1);
+  struct stat st;
+  if (fstat(top, &st) != 0) {
+    close(top);
+    return false;
+  }
+  path.back().dev = st.st_dev;
+  path.back().ino = st.st_ino;
+  int cur = top;
+  if (!visit(cur, path.back())) {
+    close(cur);
+    return true;
+  }
+  for (;;) {
+    Level& here = path.back();
+    if (!here.folders.empty()) {
+      std::string name = std::move(here.folders.back());
+      here.folders.pop_back();
+      int sub = enter(cur, name.c_str());
+      if (sub < 0) continue;
+      if (fstat(sub, &st) != 0) {
+        close(sub);
+        continue;
+      }
+      close(cur);
+      cur = sub;
+      Level next;
+      next.dev = st.st_dev;
+      next.ino = st.st_ino;
+      next.name = std::move(name);
+      path.push_back(std::move(next));
+      if (!visit(cur, path.back())) {
+        close(cur);
+        return true;
+      }
+      continue;
+    }
+    if (path.size() == 1) {
+      close(cur);
+      return true;
+    }
+    int up = openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(cur);
+    const Level& parent = path[path.size() - 2];
+    if (up < 0 || fstat(up, &st) != 0 || st.st_dev != parent.dev || st.st_ino != parent.ino) {
+      if (up >= 0) close(up);
+      return false;  // moved away beneath us: never act on a folder found that way
+    }
+    cur = up;
+    std::string name = std::move(path.back().name);
+    path.pop_back();
+    leave(cur, name.c_str());
+  }
+}
+
+constexpr mode_t kOwnerAll = S_IRWXU;
+
+// Opens a sub-folder for emptying: one the archive left unreadable or
+// unwritable is first made the owner's own to read, enter and change.
+int OpenForEmptying(int parentFd, const char* name) {
+  int fd = OpenFolderAt(parentFd, name);
+  if (fd < 0 && errno == EACCES && fchmodat(parentFd, name, kOwnerAll, AT_SYMLINK_NOFOLLOW) == 0)
+    fd = OpenFolderAt(parentFd, name);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & kOwnerAll) != kOwnerAll)
+    fchmod(fd, st.st_mode | kOwnerAll);
+  return fd;
+}
+
+// Removes every name in the folder open at fd that is not a folder; the
+// folders are the walk's to enter (and remove once they are empty). A
+// folder read while names go from it may skip some: it is read again until
+// a reading removes nothing.
+bool EmptyOneFolder(int fd, Level& level, bool& ok) {
   for (bool again = true; again;) {
     again = false;
-    rewinddir(d);
-    while (dirent* e = readdir(d)) {
-      const char* n = e->d_name;
-      if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-      struct stat st;
-      if (fstatat(dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    level.folders.clear();
+    bool read = ReadEntries(fd, [&](const char* n, const struct stat& st) {
       if (S_ISDIR(st.st_mode)) {
-        int sub = depth > 0 ? openat(dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-        if (sub < 0 || !EmptyAt(sub, depth - 1) || unlinkat(dirfd(d), n, AT_REMOVEDIR) != 0) ok = false;
-      } else if (unlinkat(dirfd(d), n, 0) != 0) {
-        ok = false;
+        level.folders.emplace_back(n);
+      } else if (unlinkat(fd, n, 0) == 0) {
+        again = true;
       } else {
-        again = true;  // a folder read while it changes may skip names: read it once more
+        ok = false;
       }
-    }
-    if (!ok) break;
-  }
-  closedir(d);
-  return ok;
-}
-
-int64_t BytesAt(int dirFd, int depth) {
-  DIR* d = fdopendir(dirFd);
-  if (d == nullptr) {
-    close(dirFd);
-    return 0;
-  }
-  int64_t total = 0;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-    struct stat st;
-    if (fstatat(dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) {
-      total += static_cast<int64_t>(st.st_size);
-    } else if (S_ISDIR(st.st_mode) && depth > 0) {
-      int sub = openat(dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) total += BytesAt(sub, depth - 1);
+      return true;
+    });
+    if (!read) {
+      ok = false;
+      break;
     }
   }
-  closedir(d);
-  return total;
+  return true;
 }
-
-constexpr int kDepth = 64;
 
 }  // namespace
 
@@ -106,13 +195,46 @@ void ReleaseWorkFolder() {
 bool EmptyFolder(const std::string& hostDir) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  return EmptyAt(fd, kDepth);
+  bool ok = true;
+  bool walked = WalkTree(
+      fd, [&](int dirFd, Level& level) { return EmptyOneFolder(dirFd, level, ok); },
+      [](int parentFd, const char* name) { return OpenForEmptying(parentFd, name); },
+      [&](int parentFd, const char* name) {
+        if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0) ok = false;
+      });
+  return walked && ok;
 }
 
-int64_t FolderBytes(const std::string& hostDir) {
+FolderUsage MeasureFolder(const std::string& hostDir, int64_t maxBytes, int64_t maxEntries) {
+  FolderUsage usage;
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
-  return BytesAt(fd, kDepth);
+  if (fd < 0) {
+    usage.whole = errno == ENOENT;
+    return usage;
+  }
+  auto passed = [&] {
+    return (maxBytes > 0 && usage.bytes >= maxBytes) || (maxEntries > 0 && usage.entries >= maxEntries);
+  };
+  bool walked = WalkTree(
+      fd,
+      [&](int dirFd, Level& level) {
+        bool read = ReadEntries(dirFd, [&](const char* n, const struct stat& st) {
+          ++usage.entries;
+          if (S_ISREG(st.st_mode)) usage.bytes += static_cast<int64_t>(st.st_size);
+          else if (S_ISDIR(st.st_mode)) level.folders.emplace_back(n);
+          return !passed();
+        });
+        if (!read) usage.whole = false;
+        return !passed();
+      },
+      [&](int parentFd, const char* name) {
+        int sub = OpenFolderAt(parentFd, name);
+        if (sub < 0 && errno != ENOENT) usage.whole = false;
+        return sub;
+      },
+      [](int, const char*) {});
+  if (!walked) usage.whole = false;
+  return usage;
 }
 
 }  // namespace plat

@@ -45,13 +45,105 @@ TEST_F(WorkFolderTest, EmptiedOfEverythingWithoutFollowingLinks) {
   fs::create_symlink(outside, work_ + "/outlink");
   fs::create_symlink("/nonexistent/place", work_ + "/dangling");
   mkfifo((work_ + "/fifo").c_str(), 0600);
-  EXPECT_EQ(plat::FolderBytes(work_), 150);  // links and the FIFO count nothing
+  plat::FolderUsage usage = plat::MeasureFolder(work_);
+  EXPECT_EQ(usage.bytes, 150);  // links and the FIFO count no bytes
+  EXPECT_EQ(usage.entries, 9);  // but they are entries, as the two folders are
+  EXPECT_TRUE(usage.whole);
   EXPECT_TRUE(plat::EmptyFolder(work_));
   EXPECT_TRUE(fs::is_directory(work_));
   EXPECT_TRUE(fs::is_empty(work_));
   EXPECT_EQ(fs::file_size(outside + "/keep.txt"), 10u);
-  EXPECT_EQ(plat::FolderBytes(work_), 0);
+  EXPECT_EQ(plat::MeasureFolder(work_).entries, 0);
   EXPECT_TRUE(plat::EmptyFolder(root_ + "/never-made"));
+  EXPECT_EQ(plat::MeasureFolder(root_ + "/never-made").entries, 0);
+}
+
+// Makes a chain of depth folders named name below dir, one descriptor at a
+// time (the chain may be far longer than any path the system takes), and
+// puts a file of bytes and a link to target in the deepest.
+void MakeChain(const std::string& dir, int depth, const std::string& name, size_t bytes,
+               const std::string& target) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0) << "level " << i;
+    int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(sub, 0);
+    fd = sub;
+  }
+  int f = openat(fd, "DEEP.ANS", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(f, 0);
+  std::string data(bytes, 'x');
+  ASSERT_EQ(write(f, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(f);
+  ASSERT_EQ(symlinkat(target.c_str(), fd, "out"), 0);
+  close(fd);
+}
+
+// An archive's folders may go as deep as it likes: whatever lies at the
+// bottom is counted and removed, links there are not followed, and no
+// depth (nor a path longer than the system takes) stops the walk.
+TEST_F(WorkFolderTest, EveryDepthCountedAndEmptied) {
+  struct Case {
+    int depth;
+    size_t nameLength;
+  } cases[] = {{1, 1}, {63, 1}, {70, 1}, {200, 3}, {1100, 3}};
+  std::string outside = root_ + "/outside";
+  Make(outside + "/keep.txt", 10);
+  ASSERT_EQ(plat::HoldWorkFolder(work_), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE("depth " + std::to_string(c.depth));
+    MakeChain(work_, c.depth, std::string(c.nameLength, 'd'), 12345, outside);
+    Make(work_ + "/TOP.ANS", 5);
+    plat::FolderUsage usage = plat::MeasureFolder(work_);
+    EXPECT_EQ(usage.bytes, 12345 + 5);
+    EXPECT_EQ(usage.entries, c.depth + 3);  // the folders, the file and the link, the top file
+    EXPECT_TRUE(usage.whole);
+    EXPECT_TRUE(plat::EmptyFolder(work_));
+    EXPECT_TRUE(fs::is_empty(work_));
+    EXPECT_EQ(fs::file_size(outside + "/keep.txt"), 10u);
+  }
+}
+
+// The count ends once a bound is reached, wherever the bound is passed:
+// many small files, many folders, bytes deep down.
+TEST_F(WorkFolderTest, MeasuringStopsAtTheBounds) {
+  ASSERT_EQ(plat::HoldWorkFolder(work_), "");
+  for (int i = 0; i < 500; ++i) Make(work_ + "/many/F" + std::to_string(i), 10);
+  for (int i = 0; i < 300; ++i) fs::create_directory(work_ + "/D" + std::to_string(i));
+  MakeChain(work_, 100, "x", 1 << 20, "/etc/passwd");
+  plat::FolderUsage all = plat::MeasureFolder(work_);
+  EXPECT_EQ(all.entries, 1 + 500 + 300 + 100 + 2);
+  EXPECT_EQ(all.bytes, 5000 + (1 << 20));
+  struct Case {
+    int64_t maxBytes, maxEntries;
+  } cases[] = {{0, 50}, {0, 903}, {4000, 0}, {(1 << 20) + 10, 0}, {100, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxBytes) + " bytes, " + std::to_string(c.maxEntries) + " entries");
+    plat::FolderUsage u = plat::MeasureFolder(work_, c.maxBytes, c.maxEntries);
+    bool passed = (c.maxBytes > 0 && u.bytes >= c.maxBytes) || (c.maxEntries > 0 && u.entries >= c.maxEntries);
+    EXPECT_TRUE(passed);
+    // stopped at the bound: no entry counted past it
+    if (c.maxBytes == 0) {
+      EXPECT_EQ(u.entries, c.maxEntries);
+    }
+  }
+  EXPECT_TRUE(plat::EmptyFolder(work_));
+  EXPECT_TRUE(fs::is_empty(work_));
+}
+
+// Folders an archive left without the owner's rights (unzip restores a
+// folder's mode at its end) are emptied all the same.
+TEST_F(WorkFolderTest, FoldersWithoutRightsAreEmptied) {
+  ASSERT_EQ(plat::HoldWorkFolder(work_), "");
+  Make(work_ + "/locked/inner/PIC.ANS", 10);
+  Make(work_ + "/readonly/PIC.ANS", 10);
+  fs::permissions(work_ + "/locked/inner", fs::perms::none);
+  fs::permissions(work_ + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(work_ + "/readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_TRUE(plat::EmptyFolder(work_));
+  EXPECT_TRUE(fs::is_empty(work_));
 }
 
 TEST_F(WorkFolderTest, HeldByOneProgramAtATime) {

@@ -62,6 +62,15 @@ def alive(pid):
         return False
 
 
+def wait_gone(t, text, timeout=10.0):
+    """Waits until text has left the terminal's screen."""
+    end = time.time() + timeout
+    while text in t.screen():
+        if time.time() > end:
+            raise AssertionError("%r stayed on the screen:\n%s" % (text, t.screen()))
+        time.sleep(0.05)
+
+
 def door_sys(name, minutes=60):
     fields = ["COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "London",
               "555-0100", "555-0101", "secret", "100", "5", "01/01/90", str(minutes * 60),
@@ -604,6 +613,114 @@ class ArchiveView(unittest.TestCase):
         t.type("q")
         t.wait_for(AREA_TITLE)
         self.assertEqual(self.quit_door(t), 0)
+
+    def test_deep_or_crowded_uploads_meet_the_bounds(self):
+        # Under ARCHIVEMAXSIZE 2 and ARCHIVEMAXFILES as it comes (2000):
+        # bytes far below the top folder count as much as bytes in it, and
+        # many small files or empty folders are an archive too big as well.
+        # Each leaves nothing behind, and the next archive opens.
+        def deep(depth):
+            return [("d/" * depth + "Z%d.ANS" % i, b"\0" * 1500000, False) for i in range(10)]
+        uploads = [
+            ("DEEP70.ZIP", deep(70), "ARCHIVEMAXSIZE"),
+            ("DEEP200.ZIP", deep(200), "ARCHIVEMAXSIZE"),
+            ("DEEP1500.ZIP", deep(1500), "ARCHIVEMAXSIZE"),
+            ("MANY.ZIP", [("F%04d.ANS" % i, b"x" * 100, False) for i in range(2500)], "ARCHIVEMAXFILES"),
+            ("FOLDERS.ZIP", [("f/" * (i % 7) + "E%04d/" % i, b"", False) for i in range(2500)], "ARCHIVEMAXFILES"),
+        ]
+        for name, members, _ in uploads:
+            make_zip(os.path.join(self.bbs.packed, name), members)
+        self.bbs.add_entries(*("%-12s hostile" % name for name, _, _ in uploads))
+        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
+        self.bbs.edit("Lumadex.ctl", lambda t: t + "LOGFILE %s\n" % self.bbs.path("door.log"))
+        node = self.bbs.path("WORK", "NODE0")
+        t = self.local()
+        for row, (name, _, bound) in enumerate(uploads, start=5):
+            with self.subTest(archive=name):
+                self.open_entry(t, row)
+                s = t.wait_for("The archive is too big to unpack .. sorry.", 60)
+                self.assertNotIn("Contents of", s)
+                self.assertEqual(os.listdir(node), [], "what the archive unpacked stayed")
+                with open(self.bbs.path("door.log"), encoding="latin-1") as f:
+                    self.assertIn("%s: unpacker ended, %s reached" % (name, bound), f.read())
+                t.send("Enter")
+                wait_gone(t, PRESS)
+                t.wait_for(LEGEND)
+        self.open_entry(t, 1)
+        t.wait_for("Contents of ART.ZIP")
+        t.wait_for("PLASMA01.ANS")
+        t.type("q")
+        t.wait_for(AREA_TITLE)
+        self.assertEqual(self.quit_door(t), 0)
+
+    def test_deep_folders_within_the_bounds_go_before_the_next_archive_and_at_the_end(self):
+        # A small archive whose folders go deeper than any fixed walk: it
+        # opens, the next archive finds the work folder empty (no "(4)"),
+        # and the door's end leaves no folder of it behind.
+        picture = ("PIC.ANS", "\x1b[1;33mA PICTURE FROM THE ARCHIVE\x1b[0m\r\n", False)
+        for depth in (70, 200, 1500):
+            with self.subTest(depth=depth):
+                if depth != 70:
+                    self.tearDown()
+                    self.setUp()
+                make_zip(os.path.join(self.bbs.packed, "DEEP.ZIP"),
+                         [("d/" * depth + "HIDDEN.ANS", "x" * 1000, False),
+                          ("d/" * depth + "e/", "", False), picture])
+                self.bbs.add_entries("DEEP.ZIP     folders deep down")
+                node = self.bbs.path("WORK", "NODE0")
+                t = self.local()
+                self.open_entry(t, 5)
+                t.wait_for("Contents of DEEP.ZIP")
+                t.wait_for(LEGEND)
+                self.assertIn("d", os.listdir(node))
+                t.type("q")
+                t.wait_for(AREA_TITLE)
+                t.wait_for(LEGEND)
+                self.open_entry(t, 1)
+                s = t.wait_for("Contents of ART.ZIP")
+                t.wait_for("PLASMA01.ANS")
+                self.assertNotIn("d", os.listdir(node))
+                t.type("q")
+                t.wait_for(AREA_TITLE)
+                t.wait_for(LEGEND)
+                self.open_entry(t, 5)
+                t.wait_for("Contents of DEEP.ZIP")
+                t.wait_for(LEGEND)
+                t.type("q")
+                t.wait_for(AREA_TITLE)
+                self.assertEqual(self.quit_door(t), 0)
+                self.assertFalse(os.path.exists(node) and os.listdir(node), "the door's end left files")
+
+    def test_unpacker_that_floods_deep_folders_is_ended_at_the_bound(self):
+        # An unpacker that never ends, writing small files 100 folders down:
+        # the bound on files or on bytes ends it, long before ARCHIVEMAXTIME.
+        floods = [("files", "ARCHIVEMAXFILES", ": > f$n"),
+                  ("bytes", "ARCHIVEMAXSIZE", "head -c 100000 /dev/zero > f$n")]
+        for kind, bound, write in floods:
+            with self.subTest(kind=kind):
+                if kind != "files":
+                    self.tearDown()
+                    self.setUp()
+                pid_file = self.bbs.path("flood.pid")
+                self.bbs.program("FLOODZIP", 'echo $$ > %s\ncd "$2" || exit 9\n'
+                                 'p=$(printf "d/%%.0s" $(seq 100))\nmkdir -p "$p" && cd "$p" || exit 9\n'
+                                 'n=0\nwhile :; do %s; n=$((n+1)); done\n' % (pid_file, write))
+                self.bbs.set_unpacker("ZIP", "FLOODZIP %1 %2")
+                self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
+                self.bbs.set_setting("ARCHIVEMAXTIME", "40")
+                self.bbs.edit("Lumadex.ctl", lambda t: t + "ARCHIVEMAXFILES 500\n")
+                t = self.local()
+                start = time.time()
+                self.open_entry(t, 1)
+                s = t.wait_for(".. sorry.", 60)
+                self.assertIn("The archive is too big to unpack .. sorry.", s, "only the time bound ended it")
+                self.assertLess(time.time() - start, 30)
+                with open(pid_file) as f:
+                    self.assertFalse(alive(int(f.read())), "the unpacker was left running")
+                self.assertEqual(os.listdir(self.bbs.path("WORK", "NODE0")), [])
+                t.send("Enter")
+                t.wait_for(LEGEND)
+                self.assertEqual(self.quit_door(t), 0)
 
     def test_caller_who_hangs_up_while_unpacking_ends_the_unpacker(self):
         for swapping in (False, True):
