@@ -6,10 +6,12 @@
 #include <string>
 
 #include "door/door_config.h"
+#include "door/door_state.h"
 #include "door/text_file.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
 #include "kit/text_util.h"
 #include "platform/arena.h"
 #include "platform/dos_files.h"
@@ -98,15 +100,21 @@ void GrowPageTable(FileList& list, plat::Arena& arena) {
   list.PageCapacity = capacity;
 }
 
+// What an uploader wrote (the listing and title inside an archive) is
+// shown with its control bytes visible; the sysop's own listings keep
+// theirs, as sysops colour their descriptions.
+std::string AsShown(std::string line) { return InsideArchive ? VisibleControls(line) : line; }
+
 std::string TitleFor(const AreaRecord& area) {
   std::string dirFile = std::string(area.Directory) + "\\DIR.BBS";
   if (FileExists(dirFile)) {
     TextFileReader file;
+    file.Watch(DoorCarrierOk);
     // The title file may have come out of an archive: a link out of the
     // area, or a FIFO, is no title.
     if (file.Open(plat::HostPath(dirFile), plat::Confine::kFolder)) {
-      std::string first = file.ReadLine(kListTitleBound);
-      if (!first.empty()) return first;
+      std::string first = AsShown(file.ReadLine(kListTitleBound));
+      if (!first.empty()) return first.substr(0, kListTitleBound);
     }
   }
   return std::string(area.Description);
@@ -130,6 +138,9 @@ bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
   list.Memory = &arena;
   list.MemoryMark = arena.Mark();
   TextFileReader file;
+  // A caller who hangs up while a huge listing is read is not kept waiting
+  // for its end.
+  file.Watch(DoorCarrierOk);
   // Only a regular file that lies in its folder is a listing: one that an
   // uploaded archive links to /etc/shadow is a listing the area has not.
   if (!file.Open(plat::HostPath(area.ListFile), plat::Confine::kFolder)) {
@@ -143,7 +154,7 @@ bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
   long kept = 0;
   bool full = false;
   while (!file.Eof()) {
-    std::string line = file.ReadLine(kListLineBound);
+    std::string line = AsShown(file.ReadLine(kListLineBound));
     if (StartsEntry(line)) skip = false;
     if (!skip && filter) skip = HiddenByExtension(line);
     if (skip) continue;
@@ -166,8 +177,17 @@ bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
       break;
     }
   }
+  bool cut = file.Cut();
   file.Close();
   list.ListTitle = TitleFor(area);
+  if (cut && !full) {
+    // Past the bounds of a text file (a listing of gigabytes, a line that
+    // never ends) there is no listing: what came before it is shown.
+    DoorLog("listing " + std::string(area.ListFile) + " read only to its first " + IntToText(kept) +
+            " lines: it is larger than a listing can be");
+    DoorWriteLn("Only the first " + IntToText(kept) + " lines of " + std::string(area.ListFile) + " are read.");
+    WaitForKey();
+  }
   if (full) {
     DoorWriteLn("Only the first " + IntToText(kept) + " lines of " + std::string(area.ListFile) +
                 " fit in memory.");

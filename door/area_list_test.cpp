@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "door/door_config.h"
+#include "door/door_state.h"
 #include "door/door_test_files.h"
+#include "door/text_file.h"
 #include "platform/arena.h"
 
 namespace {
@@ -321,6 +323,70 @@ TEST_F(AreaListTest, FreeGivesTheMemoryBack) {
   EXPECT_EQ(AreaFiles.PageCount, 0);
   ASSERT_TRUE(ReadList(Lines(3)));
   EXPECT_EQ(Texts().size(), 3u);
+}
+
+// A listing or a title that is no text (a sparse file of gigabytes of
+// zeros, a line that never ends) is read to its bound only: the lines
+// before it are the list, and the caller is told.
+TEST_F(AreaListTest, HugeListingIsReadToItsBoundAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::string head;
+    long long size;  // made sparse past head; 0: as written
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"20 GB of zeros after two lines", "A.ANS first\r\nB.ANS second\r\n", 20LL << 30,
+       {"A.ANS first", "B.ANS second", std::string(kEntryTextBound, '\0')}},
+      {"a line of letters that never ends", "A.ANS first\r\n" + std::string(kTextLineBytesBound + 10, 'x'), 0,
+       {"A.ANS first", std::string(kEntryTextBound, 'x')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeAreaList();
+    Write("PICS/ANSI/Files.BBS", c.head);
+    Write("PICS/ANSI/DIR.BBS", "");
+    for (const char* name : {"PICS/ANSI/Files.BBS", "PICS/ANSI/DIR.BBS"})
+      if (c.size) {
+        ASSERT_EQ(truncate((root_ + "/" + name).c_str(), c.size), 0);
+      }
+    keyboard.Type("\r");
+    ASSERT_TRUE(ReadAreaList(context, arena));
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(Row(1), "Only the first " + std::to_string(c.texts.size()) +
+                          " lines of C:\\PICS\\ANSI\\Files.BBS are read.");
+    EXPECT_EQ(Row(2), "Press <Enter> to continue");
+    EXPECT_FALSE(keyboard.KeyPressed());
+    // the title file of zeros gives its first line (kept to the bound) or none
+    EXPECT_EQ(AreaFiles.ListTitle, c.size ? std::string(kListTitleBound, '\0') : "ANSI pictures");
+    screen.ClrScr();
+  }
+}
+
+// The listing and title of an unpacked archive are an uploader's: their
+// control bytes are shown as ^[ and the like. The sysop's own listing keeps
+// its colours.
+TEST_F(AreaListTest, ControlBytesOfAnArchiveAreShownAsText) {
+  const std::string hostile = "PIC.ANS \x1b]2;owned\x07\x1b[2J\x1b[1;31mred\r\n";
+  const std::string title = "Title \x1b[5mblink\x9b\x1b[H\r\n";
+  struct Case {
+    bool insideArchive;
+    std::string text, title;
+  } cases[] = {
+      {true, "PIC.ANS ^[]2;owned^G^[[2J^[[1;31mred", "Title ^[[5mblink\x9b^[[H"},
+      {false, "PIC.ANS \x1b]2;owned\x07\x1b[2J\x1b[1;31mred", "Title \x1b[5mblink\x9b\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insideArchive);
+    FreeAreaList();
+    InsideArchive = c.insideArchive;
+    Write("PICS/ANSI/DIR.BBS", title);
+    bool read = ReadList(hostile);
+    InsideArchive = false;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text.substr(0, kEntryTextBound)});
+    EXPECT_EQ(std::string_view(AreaFiles.Head->Name), "PIC.ANS");
+    EXPECT_EQ(AreaFiles.ListTitle, c.title);
+  }
 }
 
 TEST_F(AreaListTest, FullArenaKeepsWhatFitsAndSaysSo) {

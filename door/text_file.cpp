@@ -16,6 +16,10 @@ bool TextFileReader::Open(const std::string& hostPath, plat::Confine confine) {
   path_ = hostPath;
   lines_ = 0;
   left_ = plat::OpenFileSize(f);
+  if (left_ > kTextFileBytesBound) {
+    left_ = kTextFileBytesBound;
+    cut_ = true;
+  }
   return true;
 }
 
@@ -26,15 +30,24 @@ void TextFileReader::Failed() {
 
 int TextFileReader::Next() {
   if (left_ <= 0) return EOF;
+  if (--untilWatch_ <= 0) {
+    untilWatch_ = kWatchBytes;
+    if (keepReading_ && !keepReading_()) {
+      stopped_ = true;
+      End();
+      return EOF;
+    }
+  }
   int c = getc_unlocked(file_);
   if (c == EOF) {
     if (std::ferror(file_)) Failed();
-    left_ = 0;  // the file became shorter while it was read
+    End();  // the file became shorter while it was read
     return EOF;
   }
   --left_;
   if (c == kCtrlZ) {
-    left_ = 0;
+    cut_ = false;  // the text's own end came first
+    End();
     return EOF;
   }
   return c;
@@ -46,6 +59,7 @@ bool TextFileReader::Eof() {
   if (c == EOF) return true;
   ungetc(c, file_);
   ++left_;
+  ++untilWatch_;
   return false;
 }
 
@@ -54,7 +68,13 @@ std::string TextFileReader::ReadLine(size_t bound) {
   if (!file_) return line;
   ++lines_;
   bool cr = false;  // a CR held back: it belongs to the line end if LF follows
-  for (;;) {
+  for (long long scanned = 0;; ++scanned) {
+    if (scanned == kTextLineBytesBound) {
+      // No line runs this long: the file is no text from here on.
+      cut_ = true;
+      End();
+      break;
+    }
     int c = Next();
     if (c == EOF || c == '\n') break;
     if (cr && line.size() < bound) line += '\r';
@@ -68,4 +88,7 @@ void TextFileReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   left_ = 0;
+  untilWatch_ = kWatchBytes;
+  cut_ = false;
+  stopped_ = false;
 }

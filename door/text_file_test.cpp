@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,81 @@ TEST_F(TextFileTest, ReadsOnlyWhatWasThereAtOpen) {
   EXPECT_EQ(file.ReadLine(128), "FIRST.ANS");
   Write(std::string(100000, 'x') + "\r\n", std::ios::app);
   EXPECT_EQ(Lines(file), std::vector<std::string>{"SECOND.ANS"});
+}
+
+// A file a caller can plant is bounded whatever it holds: a sparse file of
+// gigabytes of zeros (one endless line), a line of letters longer than any
+// line, a file of short lines larger than any listing. Each gives what lies
+// before the bound and says it was cut.
+TEST_F(TextFileTest, BoundedWhateverTheFileHolds) {
+  std::string path = dir_ + "/HUGE.BBS";
+  std::string shortLines;
+  while (shortLines.size() < kTextFileBytesBound + 4096) shortLines += "A.ANS  a picture\r\n";
+  struct Case {
+    const char* what;
+    std::string head;       // written at the start
+    long long sparseBytes;  // the file's size, made with a hole after head
+    size_t lines;           // lines read
+    std::string first;      // the first line, as kept
+  } cases[] = {
+      {"20 GB of zeros", "", 20LL << 30, 1, std::string(128, '\0')},
+      {"a listing line, then 20 GB of zeros", "PIC.ANS  a picture\r\n", 20LL << 30, 2, "PIC.ANS  a picture"},
+      {"one endless line of letters", std::string(3 * kTextLineBytesBound, 'x'), 0, 1, std::string(128, 'x')},
+      {"short lines past the file bound", shortLines, 0, kTextFileBytesBound / 18 + 1, "A.ANS  a picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.head);
+    std::filesystem::rename(dir_ + "/LIST.BBS", path);
+    if (c.sparseBytes) {
+      ASSERT_EQ(truncate(path.c_str(), c.sparseBytes), 0);
+    }
+    TextFileReader file;
+    ASSERT_TRUE(file.Open(path));
+    std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_TRUE(file.Cut());
+    EXPECT_FALSE(file.Stopped());
+  }
+  // a file within the bounds, and one ended by Ctrl-Z before them, is whole
+  for (const std::string& content : {std::string("A.ANS\r\nB.ANS\r\n"), "A.ANS\r\n\x1a" + shortLines}) {
+    TextFileReader file;
+    ASSERT_TRUE(file.Open(Write(content)));
+    EXPECT_EQ(Lines(file).size(), content.size() < 100 ? 2u : 1u);
+    EXPECT_FALSE(file.Cut());
+  }
+}
+
+// The watch is asked while a file is read, and ends the reading when it
+// says so (the caller hung up): at once, whatever the file still holds.
+TEST_F(TextFileTest, WatchEndsTheReading) {
+  static int asked;
+  static int answerFalseAt;
+  std::string lines;
+  for (int i = 0; i < 40000; ++i) lines += "LINE" + std::to_string(i) + ".ANS\r\n";
+  struct Case {
+    int falseAt;  // the watch's answer turns false at its n-th question (0: never)
+    bool stopped;
+  } cases[] = {{0, false}, {1, true}, {3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.falseAt);
+    asked = 0;
+    answerFalseAt = c.falseAt;
+    TextFileReader file;
+    ASSERT_TRUE(file.Open(Write(lines)));
+    file.Watch([] { return ++asked != answerFalseAt; });
+    size_t read = Lines(file).size();
+    EXPECT_EQ(file.Stopped(), c.stopped);
+    long long bytesPerAnswer = TextFileReader::kWatchBytes;
+    if (c.stopped) {
+      EXPECT_EQ(asked, c.falseAt);
+      EXPECT_LE(read, static_cast<size_t>(c.falseAt * bytesPerAnswer / 12 + 1));
+    } else {
+      EXPECT_EQ(read, 40000u);
+      EXPECT_GE(asked, static_cast<int>(lines.size() / bytesPerAnswer));
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "kit/show_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "kit/input.h"
@@ -12,6 +12,7 @@
 #include "kit/text_util.h"
 #include "platform/devices.h"
 #include "platform/dos_files.h"
+#include "platform/guarded_files.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -26,6 +27,9 @@ constexpr uint8_t kCtrlS = 19;
 constexpr uint8_t kCtrlZ = 26;
 constexpr int kPromptLine = 23;
 constexpr size_t kBlockBytes = 255;
+// No text a caller's key opens runs longer: a sparse file of gigabytes of
+// zeros is shown to here and no further.
+constexpr long long kShowFileBytesBound = 4LL << 20;
 
 int ClampedLevel(int graphics) {
   if (graphics < 0) return 0;
@@ -43,12 +47,10 @@ bool HasExtension(std::string_view name) {
 }
 
 // Opens a regular file for reading only: a file the sysop made read-only
-// must still be shown. A directory never opens.
+// must still be shown. A directory, a FIFO or a device never opens, and
+// never holds the door while it is tried.
 std::FILE* OpenForReading(const std::string& file) {
-  std::string host = plat::HostPath(file);
-  std::error_code ec;
-  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return nullptr;
-  return std::fopen(host.c_str(), "rb");
+  return plat::OpenRegularForReading(plat::HostPath(file), plat::Confine::kNone);
 }
 
 void PagePrompt(bool& stop, bool& nonStop) {
@@ -97,8 +99,10 @@ bool DoorShowFile(std::string_view rawName) {
   // A key typed before the text began stops it at its first character.
   DoorRecheckKeys();
   std::array<uint8_t, kBlockBytes> buffer{};
-  while (!stop && DoorCarrierOk()) {
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+  long long left = kShowFileBytesBound;
+  while (!stop && left > 0 && DoorCarrierOk()) {
+    size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), f);
+    left -= static_cast<long long>(n);
     if (n == 0) {
       if (std::ferror(f)) {
         int err = errno;

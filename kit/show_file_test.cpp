@@ -261,11 +261,32 @@ TEST_F(ShowFileTest, CarrierLossStopsSilently) {
   EXPECT_EQ(l.Sent().find("line"), std::string::npos);
 }
 
-TEST_F(ShowFileTest, DirectoryIsNotAFile) {
+// Only a regular file is shown: a folder, a FIFO that no one writes, a
+// link to a device each are a missing file, told at once.
+TEST_F(ShowFileTest, OnlyARegularFileIsShown) {
   fs::create_directories(dir / "SUB.DIR");
+  ASSERT_EQ(mkfifo((dir / "FIFO.TXT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "ZERO.TXT");
   Session.Graphics = 1;
-  EXPECT_FALSE(DoorShowFile(Base("SUB.DIR")));
-  EXPECT_NE(Row(1).find("missing - please inform sysop"), std::string::npos);
+  for (const char* name : {"SUB.DIR", "FIFO.TXT", "ZERO.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(DoorShowFile(Base(name)));
+    EXPECT_NE(Row(1).find("missing - please inform sysop"), std::string::npos);
+    screen.ClrScr();
+  }
+}
+
+// A file of many megabytes (sparse zeros, as a careless copy leaves) is shown
+// to a bound and no further.
+TEST_F(ShowFileTest, HugeFileIsShownToItsBound) {
+  std::string path = Put("HUGE.ANS", "\x1b[1mstart");
+  ASSERT_EQ(truncate(path.c_str(), 64LL << 20), 0);
+  fakes::FakeLine& l = UseLine();
+  EXPECT_TRUE(DoorShowFile(path));
+  EXPECT_EQ(l.Sent().substr(0, 9), "\x1b[1mstart");
+  size_t zeros = l.Sent().find_first_not_of(std::string(1, 0), 9);
+  EXPECT_GE(zeros, (4u << 20) - 9);
+  EXPECT_LT(l.Sent().size(), 5u << 20);
 }
 
 }  // namespace

@@ -26,6 +26,21 @@ std::string UpperText(std::string_view text) {
 
 std::string IntToText(long n) { return std::to_string(n); }
 
+std::string VisibleControls(std::string_view text, std::string_view keep) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 0x20 && b != 0x7F) || keep.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '^';
+      out += static_cast<char>(b ^ 0x40);
+    }
+  }
+  return out;
+}
+
 int32_t TextToNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

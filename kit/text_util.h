@@ -13,6 +13,13 @@ std::string UpperText(std::string_view text);
 
 std::string IntToText(long n);
 
+// text with its control bytes (0 to 31, and 127) written as a caret and a
+// character, as ESC as ^[, BEL as ^G, NUL as ^@, DEL as ^?: text a stranger
+// wrote (what comes out of an uploaded archive) shows on either screen for
+// what it is and moves no cursor, sets no window title, clears no screen.
+// The controls in keep stay as they are.
+std::string VisibleControls(std::string_view text, std::string_view keep = "");
+
 // The one text-to-number rule of configurations, command lines and text
 // drop files: leading blanks, optional sign, decimal digits or "$" and hex
 // digits, nothing after them; anything else gives 0.

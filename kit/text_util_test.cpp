@@ -45,6 +45,28 @@ TEST(TextUtil, IntToText) {
   EXPECT_EQ(IntToText(-32768), "-32768");
 }
 
+// Every control byte becomes two printable characters; everything else,
+// CP437's letters and graphics above 127 included, stays.
+TEST(TextUtil, VisibleControls) {
+  struct Case {
+    std::string text, keep, shown;
+  } cases[] = {
+      {"\x1b]2;owned\x07\x1b[2J", "", "^[]2;owned^G^[[2J"},
+      {std::string("A\0B\x7f\x1f", 5), "", "A^@B^?^_"},
+      {"line\r\n\tend\b", "", "line^M^J^Iend^H"},
+      {"line\r\n\tend\b\x1b", "\r\n\t\b", "line\r\n\tend\b^["},
+      {"\x80\x9b\xb0\xdb\xff plain ~", "", "\x80\x9b\xb0\xdb\xff plain ~"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VisibleControls(c.text, c.keep), c.shown) << c.text;
+    for (char ch : VisibleControls(c.text)) {
+      auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << int(b);
+    }
+  }
+}
+
 TEST(TextUtil, TextToNumber) {
   struct Case {
     const char* text;
