@@ -14,6 +14,7 @@
 #include "door/sauce.h"
 #include "door/sauce_info.h"
 #include "kit/ansi_local.h"
+#include "kit/caller_modes.h"
 #include "kit/fossil.h"
 #include "kit/ice_colors.h"
 #include "kit/input.h"
@@ -21,6 +22,7 @@
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "kit/text_util.h"
+#include "kit/terminal_choice.h"
 #include "kit/time_limit.h"
 #include "platform/arena.h"
 #include "platform/devices.h"
@@ -110,8 +112,13 @@ class HelpLine {
   }
   void After() {
     if (!shown_ || AnsiInSequence() || Local().WhereY() < LastRow()) return;
-    if (!Session.LocalMode && Session.Graphics >= 3) DoorWriteRemote("\x1b[2K");
     int column = Local().WhereX();
+    // The caller's cursor is put where the DOS one stands first: a text
+    // that wrapped from column 80 has a VT-style terminal's cursor still on
+    // the row above (its wrap waits for the next character), and the erase
+    // would take that row of the picture instead of the help line.
+    if (!Session.LocalMode && Session.Graphics >= 3)
+      DoorWriteRemote("\x1b[" + IntToText(LastRow()) + ";" + IntToText(column) + "H\x1b[2K");
     Local().GotoXY(1, LastRow());
     Local().ClrEol();
     Local().GotoXY(column, LastRow());
@@ -194,8 +201,13 @@ uint8_t StopPrompt(bool slideShow) {
   return Upper(DoorReadKey());
 }
 
+// The end prompt stands on the caller's last row, below a tall picture's
+// last line (a caller's terminal has a row more than the door's window,
+// whose last belongs to the status line); on the local screen it is the
+// window's last row.
 uint8_t EndPrompt(bool slideShow) {
-  DoorGotoXY(1, LastRow());
+  Local().GotoXY(1, LastRow());
+  if (!Session.LocalMode) DoorWriteRemote("\x1b[" + IntToText(DoorCallerRows()) + ";1f");
   std::string prompt(kEndPrompt);
   if (slideShow) prompt += kSlideShowSuffix;
   DoorWrite(prompt);
@@ -271,6 +283,9 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
 
   const bool ice = IcePicture(path, f);
   if (ice) DoorIceColors(true);
+  // What the picture changes of the caller's terminal's modes is set back
+  // after it.
+  CallerModesMark();
   // The sysop sees the picture drawn, not the blank screen before it.
   plat::PresentLater();
   DoorClearScreen();
@@ -382,10 +397,15 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
   // local screen (drawn beside the line) has caught up for the prompt.
   if (!Session.LocalMode) FossilFlush();
   DoorResetIdle();
+  // A scroll region the picture set ends with it, on both screens (its
+  // end homes the cursor; the prompt places it anyway).
+  if (AnsiScrollRegionSet()) DoorWrite("\x1b[r");
+  if (!Session.LocalMode) DoorWriteRemote(CallerModesUndo(true));
   DoorSetBackground(0);
   DoorSetColor(Session.NormalForeground);
   if (key == ' ') key = EndPrompt(slideShow);
   // The picture stays in its colours until its prompt is answered.
+  if (!Session.LocalMode) DoorWriteRemote(CallerModesUndo(false));
   if (ice) DoorIceColors(false);
   return Upper(key);
 }

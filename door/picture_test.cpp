@@ -209,11 +209,13 @@ TEST_F(PictureTest, ThirtyThousandBytesArriveWholeAndInOrder) {
   fakes::FakeLine& l = UseLine();
   keys.Answer("\r");
   ShowPicture(path, false);
-  // The one addition: the help line erased when the text reaches its row.
+  // The one addition: the help line erased when the text reaches its row
+  // (wrapping from column 80 of row 23), the cursor put on it first.
   std::string sent = l.Sent();
-  size_t erase = sent.find("\x1b[2K");
+  const std::string kErase = "\x1b[24;1H\x1b[2K";
+  size_t erase = sent.find(kErase);
   ASSERT_NE(erase, std::string::npos);
-  sent.erase(erase, 4);
+  sent.erase(erase, kErase.size());
   EXPECT_NE(sent.find(bytes), std::string::npos);
 }
 

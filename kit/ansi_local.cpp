@@ -35,6 +35,18 @@ struct Attributes : Colours {
 
 Attributes attrs;
 
+// The scroll region (ESC [ top ; bottom r), rows of the window; bottom 0
+// when there is none. BBS terminals and VT-style ones both keep it, and a
+// picture captured from one expects it: line feeds and wraps at its bottom
+// scroll only the region, Insert and Delete Line act inside it, and the
+// cursor moves up and down stop at its edges.
+struct Region {
+  int Top = 1, Bottom = 0;
+  bool Active() const { return Bottom != 0; }
+};
+
+Region region;
+
 plat::Screen& Con() { return *plat::Dev().screen; }
 
 // A parameter: digits (none reads as 0), large values stop at 65535.
@@ -51,15 +63,17 @@ uint16_t ReadNumber(std::string_view s, size_t& pos) {
 // "Missing or 0" counts as 1 for moves and positions.
 int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
 
-// CUU - Cursor Up
+// CUU - Cursor Up (inside a region, to its top at most)
 void CUU(int n) {
   plat::Screen& c = Con();
-  if (c.WhereY() > 1) c.GotoXY(c.WhereX(), std::max(1, c.WhereY() - n));
+  int limit = region.Active() && c.WhereY() >= region.Top ? region.Top : 1;
+  if (c.WhereY() > limit) c.GotoXY(c.WhereX(), std::max(limit, c.WhereY() - n));
 }
-// CUD - Cursor Down
+// CUD - Cursor Down (inside a region, to its bottom at most)
 void CUD(int n) {
   plat::Screen& c = Con();
-  if (c.WhereY() < kMaxRow) c.GotoXY(c.WhereX(), std::min(kMaxRow, c.WhereY() + n));
+  int limit = region.Active() && c.WhereY() <= region.Bottom ? region.Bottom : kMaxRow;
+  if (c.WhereY() < limit) c.GotoXY(c.WhereX(), std::min(limit, c.WhereY() + n));
 }
 // CUF - Cursor Forward
 void CUF(int n) {
@@ -164,14 +178,81 @@ void ED(int n) {
   EL(n);
 }
 
-// IL / DL - Insert and Delete Line, n rows at the cursor's row.
+// The rows of a region move up by one; the cursor stays.
+void ScrollRegion() {
+  plat::Screen& c = Con();
+  int x = c.WhereX();
+  c.GotoXY(1, region.Top);
+  c.DelLine();
+  c.GotoXY(1, region.Bottom);
+  c.InsLine();
+  c.GotoXY(x, region.Bottom);
+}
+
+// IL / DL - Insert and Delete Line, n rows at the cursor's row; inside a
+// region only the rows down to its bottom move, outside it nothing does.
 void IL(int n) {
   plat::Screen& c = Con();
-  for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.InsLine();
+  if (!region.Active()) {
+    for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.InsLine();
+    return;
+  }
+  int x = c.WhereX(), y = c.WhereY();
+  if (y < region.Top || y > region.Bottom) return;
+  for (int i = 0; i < std::min(n, region.Bottom - y + 1); ++i) {
+    c.GotoXY(1, region.Bottom);
+    c.DelLine();
+    c.GotoXY(1, y);
+    c.InsLine();
+  }
+  c.GotoXY(x, y);
 }
 void DL(int n) {
   plat::Screen& c = Con();
-  for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.DelLine();
+  if (!region.Active()) {
+    for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.DelLine();
+    return;
+  }
+  int x = c.WhereX(), y = c.WhereY();
+  if (y < region.Top || y > region.Bottom) return;
+  for (int i = 0; i < std::min(n, region.Bottom - y + 1); ++i) {
+    c.GotoXY(1, y);
+    c.DelLine();
+    c.GotoXY(1, region.Bottom);
+    c.InsLine();
+  }
+  c.GotoXY(x, y);
+}
+
+// DECSTBM - Set Top and Bottom Margins: the cursor goes home. A region
+// that is the whole window is none; a bottom beyond the window is its last
+// row; one that is not at least two rows is ignored.
+void DECSTBM(uint16_t top, uint16_t bottom) {
+  plat::Screen& c = Con();
+  int t = AtLeastOne(top), b = bottom == 0 ? c.WindowHeight() : std::min<int>(bottom, c.WindowHeight());
+  if (t >= b) return;
+  region = t == 1 && b == c.WindowHeight() ? Region{} : Region{t, b};
+  c.GotoXY(1, 1);
+}
+
+// A line feed with a region: at its bottom the region scrolls; on the
+// window's last row below it nothing moves.
+void RegionLineFeed() {
+  plat::Screen& c = Con();
+  int y = c.WhereY();
+  if (y == region.Bottom) ScrollRegion();
+  else if (y < c.WindowHeight()) c.GotoXY(c.WhereX(), y + 1);
+}
+
+// Text while a region is set, a byte at a time: the console's own wrap and
+// scroll know only the window.
+void RegionText(uint8_t ch) {
+  plat::Screen& c = Con();
+  if (ch == 10) return RegionLineFeed();
+  if (ch == 7 || ch == 8 || ch == 13 || c.WhereX() < c.WindowWidth()) return c.Write(ch);
+  c.Set(c.WindowLeft() + c.WhereX() - 1, c.WindowTop() + c.WhereY() - 1, plat::Cell{ch, c.Attr()});
+  c.GotoXY(1, c.WhereY());
+  RegionLineFeed();
 }
 
 void PlayTune(std::string_view tune) {
@@ -186,7 +267,8 @@ void PlayTune(std::string_view tune) {
 void Tab() {
   plat::Screen& c = Con();
   for (int i = 0; i < 8; ++i) {
-    c.Write(' ');
+    if (region.Active()) RegionText(' ');
+    else c.Write(' ');
     if (c.WhereX() % 8 == 1) return;
   }
 }
@@ -205,6 +287,7 @@ void Execute(char final, uint16_t first, uint16_t second) {
     case 'K': return EL(first);
     case 'L': return IL(AtLeastOne(first));
     case 'M': return DL(AtLeastOne(first));
+    case 'r': return DECSTBM(first, second);
     case 's': return Save();
     case 'u': return Restore();
     default: return;
@@ -348,8 +431,15 @@ class LocalConsole final : public AnsiEvents {
  public:
   // A second save of the same cursor changes nothing.
   static constexpr bool kRepeatedSaveIsOne = true;
-  void Text(uint8_t ch) override { Con().Write(ch); }
+  void Text(uint8_t ch) override {
+    if (region.Active()) RegionText(ch);
+    else Con().Write(ch);
+  }
   void TextRun(std::string_view run) override {
+    if (region.Active()) {
+      for (unsigned char ch : run) RegionText(ch);
+      return;
+    }
     // A line end on its own (animations draw a column at a time, CR LF
     // between its cells) goes straight to the two controls: a run would
     // only hand them on one by one.
@@ -553,6 +643,11 @@ void AnsiLocalWriteBeside(std::string_view bytes) {
   LocalCopyHand(bytes, &DrawInPlace);
 }
 
+bool AnsiScrollRegionSet() {
+  LocalCopyCatchUp();
+  return region.Active();
+}
+
 bool AnsiInSequence() { return LocalCopyBehind() ? beside.InSequence() : parser.InSequence(); }
 
 void AnsiDispatch(std::string_view s) {
@@ -602,5 +697,6 @@ void AnsiReset() {
   parser.Reset();
   CallerTunesReset();
   attrs = Attributes{};
+  region = Region{};
   MusicReset();
 }

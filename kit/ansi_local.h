@@ -31,8 +31,9 @@ size_t AnsiLocalSilentPrefix(std::string_view bytes);
 // Executes one control sequence: ESC "[" parameters and the final byte as
 // its last. The ones a PC screen knows are carried out (cursor moves and
 // places, save and restore, colours, erase in display and in line, insert
-// and delete line); the rest are dropped. Tunes are played apart, unless
-// Session.Quiet (QUIET) mutes local music.
+// and delete line), and the scroll region the callers' terminals keep; the
+// rest are dropped. Tunes are played apart, unless Session.Quiet (QUIET)
+// mutes local music.
 void AnsiDispatch(std::string_view seq);
 
 // One SGR number: 0 normal, 1 bold, 5 blink, 7 reverse, 27 not reverse,
@@ -51,6 +52,10 @@ void AnsiFollowSgr(std::string_view seq);
 // cursor 0,0; MusicReset. (Music mute is Session.Quiet, whose default is
 // off.)
 void AnsiReset();
+
+// A picture set a scroll region (ESC [ top ; bottom r) that is still in
+// force: ESC [ r ends it.
+bool AnsiScrollRegionSet();
 
 // True while a sequence is being collected instead of shown; the picture
 // display takes no key then.

@@ -292,6 +292,42 @@ TEST_F(AnsiLocalTest, InsertAndDeleteLinesWithACount) {
   }
 }
 
+// A scroll region, as a BBS capture sets one (ESC [ 6 ; 1 2 r and then
+// ESC [ 7 M): rows outside it never move. Rows 1..9 are "1".."9" first,
+// the region is rows 3..6, the cursor then at row 4.
+TEST_F(AnsiLocalTest, ScrollRegionKeepsInsertDeleteAndScrollingInside) {
+  struct Case {
+    const char* what;
+    const char* seq;
+    std::vector<std::string> rows;  // rows 1..9 after it
+    std::pair<int, int> cursor;
+  } cases[] = {
+      {"delete line", "\x1b[1M", {"1", "2", "3", "5", "6", "", "7", "8", "9"}, {1, 4}},
+      {"delete more lines than are left", "\x1b[7M", {"1", "2", "3", "", "", "", "7", "8", "9"}, {1, 4}},
+      {"insert line", "\x1b[2L", {"1", "2", "3", "", "", "4", "7", "8", "9"}, {1, 4}},
+      {"line feeds at the bottom scroll the region", "\x1b[6;1H\n\nx", {"1", "2", "5", "6", "", "x", "7", "8", "9"}, {2, 6}},
+      {"a wrap at the bottom scrolls it too", "\x1b[6;80Hw", {"1", "2", "4", "5", "6" + std::string(78, ' ') + "w", "", "7", "8", "9"}, {1, 6}},
+      {"cursor up and down stop at its edges", "\x1b[9Au\x1b[9Bd", {"1", "2", "u", "4", "5", "6d", "7", "8", "9"}, {3, 6}},
+      {"outside it nothing moves", "\x1b[8;1H\x1b[1M\x1b[L", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {1, 8}},
+      {"ESC [ r ends it and homes", "\x1b[r\x1b[9;1H\x1b[1M", {"1", "2", "3", "4", "5", "6", "7", "8", ""}, {1, 9}},
+      {"a region of one row is ignored", "\x1b[5;5r\x1b[2;1H\x1b[1M", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    AnsiReset();
+    screen.ClrScr();
+    Feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+    Feed("\x1b[3;6r");
+    EXPECT_EQ(Cursor(), std::make_pair(1, 1)) << c.what << ": a new region homes the cursor";
+    EXPECT_TRUE(AnsiScrollRegionSet());
+    Feed("\x1b[4;1H");
+    Feed(c.seq);
+    for (int r = 1; r <= 9; ++r) EXPECT_EQ(Row(r), c.rows[r - 1]) << c.what << " row " << r;
+    EXPECT_EQ(Cursor(), c.cursor) << c.what;
+  }
+  AnsiReset();
+  EXPECT_FALSE(AnsiScrollRegionSet());
+}
+
 TEST_F(AnsiLocalTest, FormFeedInsideASequenceClearsAndTheSequenceGoesOn) {
   Feed("abc\x1b[1\x0c;33mZ");
   EXPECT_EQ(Row(1), "Z");

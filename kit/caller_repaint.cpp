@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "kit/caller_stream.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
@@ -56,6 +57,8 @@ void DoorRepaintCaller(int rows) {
   out += Sgr(local.Attr());
   out += "\x1b[" + IntToText(local.WhereY()) + ";" + IntToText(local.WhereX()) + "H";
   // In one piece, past the bound of one text: a page of colours is longer.
-  FossilSendString(out);
+  // The caller's stream takes it like all else (a VT-style terminal gets
+  // its form of it).
+  CallerSend(out, false);
   FossilFlush();
 }

@@ -33,8 +33,10 @@ void CallerEncoder::Encode(std::string_view cp437, std::string& out) {
     if (b == kEsc) {
       out += static_cast<char>(b);
       state_ = State::kEsc;
-    } else if (b < 0x7F) {
-      out += static_cast<char>(b);  // ASCII and control characters
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);  // ASCII
+    } else if (b < 0x20 && (!glyphControls_ || b == 7 || b == 8 || b == 10 || b == 13)) {
+      out += static_cast<char>(b);  // control characters
     } else {
       plat::AppendUtf8(out, plat::Cp437ToUnicode(b));  // 127 is the house
     }

@@ -13,8 +13,12 @@ class CallerEncoder {
  public:
   // Appends the caller's form of the CP437 bytes to out.
   void Encode(std::string_view cp437, std::string& out);
+  // For a VT-style terminal: the low bytes the DOS screen draws as glyphs
+  // (all but BEL, BS, LF, CR and ESC) go as those glyphs, not as controls.
+  void SetGlyphControls(bool on) { glyphControls_ = on; }
 
  private:
+  bool glyphControls_ = false;
   enum class State { kText, kEsc, kCsi };
   State state_ = State::kText;
 };

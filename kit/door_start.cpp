@@ -6,6 +6,7 @@
 #include "kit/kit_config.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/terminal_choice.h"
 #include "kit/text_util.h"
 #include "platform/console.h"
 #include "platform/devices.h"
@@ -208,6 +209,7 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
     std::string error;
     if (plat::ParseComDevice(s.ComDevice, device, error) && device.kind == plat::LineSpec::Kind::kListen)
       ReadTime();
+    DoorChooseTerminal();
   }
   s.CurrentForeground = s.NormalForeground;
   s.CurrentBackground = s.NormalBackground;

@@ -116,7 +116,7 @@ TEST_F(DoorStartTest, ConfigurationFailures) {
     const char* line;
   } bad[] = {{"BBSTYPE opus17x"}, {"BBSTYPE OPUS17X"}, {"STATUS on"}, {"CHARSET latin1"},
            {"EMULATEBAUD fast"}, {"EMULATEBAUD -300"}, {"EMULATEBAUD"},
-           {"MUSICINTRO ESC"}, {"MUSICINTRO"}};
+           {"MUSICINTRO ESC"}, {"MUSICINTRO"}, {"TERMINAL xterm"}, {"TERMINAL"}};
   for (const auto& b : bad) {
     WriteFile("Lanthorn.Ctl", std::string(b.line) + "\n");
     screen.ClrScr();
@@ -166,6 +166,31 @@ TEST_F(DoorStartTest, KeywordTable) {
   EXPECT_EQ(Session.SwapFileName, (fs::current_path() / "SWAP#.DAT").string());
   EXPECT_EQ(Session.ComDevice, "telnet:5");
   EXPECT_TRUE(Session.Utf8Caller);
+}
+
+TEST_F(DoorStartTest, TerminalFamilyIsAutomaticUnlessTheConfigurationNamesOne) {
+  struct {
+    const char* config;
+    TerminalFamily family;
+    bool vt;
+  } cases[] = {
+      {"SYSOPFIRST A\n", TerminalFamily::kAuto, false},
+      {"TERMINAL VT\n", TerminalFamily::kVt, true},
+      {"terminal bbs\n", TerminalFamily::kBbs, false},
+      {"TERMINAL VT\nTERMINAL auto\n", TerminalFamily::kAuto, false},
+  };
+  for (const auto& c : cases) {
+    WriteFile("Lanthorn.Ctl", c.config);
+    keyboard.Type("\r");
+    EXPECT_EQ(Start({"/L"}), -1) << c.config;
+    EXPECT_EQ(Session.Terminal, c.family) << c.config;
+    EXPECT_EQ(Session.VtCaller, c.vt) << c.config;
+    EXPECT_FALSE(Session.CharsetChosen) << c.config;
+  }
+  WriteFile("Lanthorn.Ctl", "CHARSET CP437\n");
+  keyboard.Type("\r");
+  EXPECT_EQ(Start({"/L"}), -1);
+  EXPECT_TRUE(Session.CharsetChosen);
 }
 
 TEST_F(DoorStartTest, IceColoursAreOnUnlessTheConfigurationTurnsThemOff) {

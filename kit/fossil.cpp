@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/caller_stream.h"
 #include "kit/charset.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -38,11 +39,13 @@ void Send(std::string_view text) {
     return;
   }
   std::string out;
+  encoder.SetGlyphControls(Session.VtCaller);
   encoder.Encode(text, out);
   line->Write(reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }
 
 void ResetTranslation() {
+  CallerStreamReset();
   encoder = CallerEncoder{};
   decoder = CallerDecoder{};
   decoded.clear();

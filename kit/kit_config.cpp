@@ -156,6 +156,14 @@ void ApplyLine(const std::string& line) {
     if (v == "UTF8" || v == "UTF-8") s.Utf8Caller = true;
     else if (v == "CP437") s.Utf8Caller = false;
     else return BadValue(line);
+    s.CharsetChosen = true;
+  } else if (key == "TERMINAL") {
+    std::string v = UpperText(value);
+    if (v == "BBS") s.Terminal = TerminalFamily::kBbs;
+    else if (v == "VT") s.Terminal = TerminalFamily::kVt;
+    else if (v == "AUTO") s.Terminal = TerminalFamily::kAuto;
+    else return BadValue(line);
+    s.VtCaller = s.Terminal == TerminalFamily::kVt;
   } else {
     if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] != ';')
       ConfigNotice(readingHost, readingLine, "unknown keyword " + key + " (the line is ignored)");

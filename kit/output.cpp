@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/ansi_local.h"
-#include "kit/caller_tunes.h"
+#include "kit/caller_stream.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
@@ -32,15 +32,7 @@ bool Remote() { return !Session.LocalMode; }
 // of a picture may be drawn beside the line (the caller need not wait for
 // the local screen).
 void SendToCaller(std::string_view text) {
-  if (!Remote() || !DoorCarrierOk()) return;
-  // MUSICINTRO rewrites the tunes the local interpreter plays.
-  if (Session.LocalAnsi && Session.TuneIntro != MusicIntro::kAsFile) {
-    std::string caller;
-    CallerTunes(text, caller);
-    FossilSendString(caller);
-  } else {
-    FossilSendString(text);
-  }
+  if (Remote() && DoorCarrierOk()) CallerSend(text, true);
 }
 
 void WriteBoth(std::string_view text, bool beside = false) {
@@ -115,7 +107,7 @@ void DoorWriteLn(std::string_view text) {
   }
 }
 
-void DoorWriteRemote(std::string_view text) { FossilSendString(Cut(text)); }
+void DoorWriteRemote(std::string_view text) { CallerSend(Cut(text), false); }
 
 void DoorClearScreen() {
   // ANSI.SYS homed the cursor on a clear; today's terminals leave it where

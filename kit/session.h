@@ -19,6 +19,13 @@ inline std::string Bounded(std::string text, size_t bound) {
   return text;
 }
 
+// The two families of callers' terminals.
+enum class TerminalFamily : uint8_t {
+  kAuto,  // chosen from what the caller's client tells, else kBbs
+  kBbs,   // built for BBSes: a DOS screen (wrap at column 80 at once, a clear homes)
+  kVt,    // VT-style (xterm and its kin): the wrap waits, a clear stays
+};
+
 enum BbsKind : uint8_t {
   kBbsNone = 0,
   kBbsLineA = 1,
@@ -121,6 +128,18 @@ struct DoorSession {
   // and the caller's character set (CHARSET).
   std::string ComDevice;
   bool Utf8Caller = false;
+  // CHARSET was given: an automatic terminal choice leaves it alone.
+  bool CharsetChosen = false;
+  // TERMINAL: the family of the caller's terminal as the sysop set it;
+  // kAuto asks the caller's client where it can.
+  TerminalFamily Terminal = TerminalFamily::kAuto;
+  // The family the door speaks to: a VT-style terminal gets the VT form of
+  // the stream (kit/vt_form), a BBS terminal the bytes as they are.
+  bool VtCaller = false;
+  // What the caller's client told of itself (telnet TERMINAL-TYPE and
+  // NAWS); empty and 0 when it told nothing.
+  std::string CallerTermType;
+  int16_t CallerRows = 0, CallerColumns = 0;
 };
 
 struct DoorHooks {

@@ -8,6 +8,8 @@
 
 namespace plat {
 
+struct TelnetClientInfo;
+
 class Line {
  public:
   virtual ~Line() = default;
@@ -39,6 +41,9 @@ class Line {
   virtual void Resume() {}
   // Gives the line back: flushed, never shut down if it was inherited.
   virtual void Close() {}
+  // What the caller's client has told of itself so far (a telnet client's
+  // terminal type and window size); nullptr on a line that cannot ask.
+  virtual const TelnetClientInfo* Client() { return nullptr; }
 };
 
 }  // namespace plat

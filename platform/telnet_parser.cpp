@@ -22,7 +22,43 @@ std::string TelnetParser::Start() {
     o->asked = true;
     Answer(out, kWill, opt);
   }
+  for (uint8_t opt : {kOptTtype, kOptNaws}) {
+    Offer* o = AskFor(opt);
+    if (o->on || o->asked) continue;
+    o->asked = true;
+    Answer(out, kDo, opt);
+  }
   return out;
+}
+
+TelnetParser::Offer* TelnetParser::AskFor(uint8_t option) {
+  if (option == kOptTtype) return &ttype_;
+  if (option == kOptNaws) return &naws_;
+  return nullptr;
+}
+
+namespace {
+void AskTerminalType(std::string& out) {
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(kSb);
+  out += static_cast<char>(kOptTtype);
+  out += static_cast<char>(kTtypeSend);
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(kSe);
+}
+}  // namespace
+
+void TelnetParser::Subnegotiation(std::string& answers) {
+  if (sub_.empty()) return;
+  const auto at = [this](size_t i) { return static_cast<uint8_t>(sub_[i]); };
+  if (at(0) == kOptTtype && sub_.size() >= 2 && at(1) == kTtypeIs && !client_.typeSettled) {
+    // The first name a client sends is its most particular one.
+    client_.type = sub_.substr(2);
+    client_.typeSettled = true;
+  } else if (at(0) == kOptNaws && sub_.size() >= 5) {
+    client_.columns = at(1) << 8 | at(2);
+    client_.rows = at(3) << 8 | at(4);
+  }
 }
 
 TelnetParser::Offer* TelnetParser::OfferFor(uint8_t option) {
@@ -56,13 +92,32 @@ void TelnetParser::Negotiate(uint8_t verb, uint8_t option, std::string& answers)
         o->on = o->asked = false;
       }
       break;
-    case kWill:
-      // The client's own options are all refused.
-      Answer(answers, kDont, option);
+    case kWill: {
+      // The client's own options are refused, but for the two the door
+      // asks for; the terminal type is then asked at once.
+      Offer* a = AskFor(option);
+      if (!a) {
+        Answer(answers, kDont, option);
+        break;
+      }
+      if (a->on) break;
+      if (!a->asked) Answer(answers, kDo, option);
+      a->on = true;
+      a->asked = false;
+      if (option == kOptTtype && !client_.typeSettled) AskTerminalType(answers);
       break;
-    case kWont:
-      // Already off on our side; nothing to confirm.
+    }
+    case kWont: {
+      // Already off on our side; nothing to confirm. A refused question is
+      // settled: there is nothing to wait for.
+      Offer* a = AskFor(option);
+      if (a && (a->on || a->asked)) {
+        if (a->on) Answer(answers, kDont, option);
+        a->on = a->asked = false;
+      }
+      if (option == kOptTtype) client_.typeSettled = true;
       break;
+    }
   }
 }
 
@@ -90,6 +145,7 @@ void TelnetParser::Feed(const uint8_t* in, size_t n, std::string& data, std::str
           verb_ = b;
           state_ = State::kOption;
         } else if (b == kSb) {
+          sub_.clear();
           state_ = State::kSub;
         } else {
           state_ = State::kData;  // NOP, GA, AYT, BRK ...: nothing for the door
@@ -101,9 +157,17 @@ void TelnetParser::Feed(const uint8_t* in, size_t n, std::string& data, std::str
         break;
       case State::kSub:
         if (b == kIac) state_ = State::kSubIac;
+        else if (sub_.size() < kSubBound) sub_ += static_cast<char>(b);
         break;
       case State::kSubIac:
-        state_ = b == kSe ? State::kData : State::kSub;
+        if (b == kSe) {
+          Subnegotiation(answers);
+          state_ = State::kData;
+        } else {
+          // IAC IAC is one 255 of the subnegotiation's data.
+          if (b == kIac && sub_.size() < kSubBound) sub_ += static_cast<char>(b);
+          state_ = State::kSub;
+        }
         break;
     }
   }

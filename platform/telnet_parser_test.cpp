@@ -45,8 +45,17 @@ const Case kCases[] = {
     {"DO ECHO answers our offer: nothing more", true, B({kIac, kDo, kOptEcho, kIac, kDo, kOptSga}), "", ""},
     {"DO ECHO unasked: WILL ECHO", false, B({kIac, kDo, kOptEcho}), "", B({kIac, kWill, kOptEcho})},
     {"DO other: WONT", true, B({kIac, kDo, 24}), "", B({kIac, kWont, 24})},
-    {"WILL from client: DONT", true, B({kIac, kWill, 31, kIac, kWill, 32}), "",
-     B({kIac, kDont, 31, kIac, kDont, 32})},
+    {"WILL from client: DONT, but for the asked window size", true, B({kIac, kWill, 31, kIac, kWill, 32}), "",
+     B({kIac, kDont, 32})},
+    {"WILL TERMINAL-TYPE answers the question: SEND", true, B({kIac, kWill, kOptTtype, 'k'}), "k",
+     B({kIac, kSb, kOptTtype, kTtypeSend, kIac, kSe})},
+    {"WILL TERMINAL-TYPE unasked: DO, then SEND", false, B({kIac, kWill, kOptTtype}), "",
+     B({kIac, kDo, kOptTtype, kIac, kSb, kOptTtype, kTtypeSend, kIac, kSe})},
+    {"a second WILL TERMINAL-TYPE: nothing", true, B({kIac, kWill, kOptTtype, kIac, kWill, kOptTtype}), "",
+     B({kIac, kSb, kOptTtype, kTtypeSend, kIac, kSe})},
+    {"WONT TERMINAL-TYPE after the question: nothing", true, B({kIac, kWont, kOptTtype}), "", ""},
+    {"WONT NAWS once on: DONT", true, B({kIac, kWill, kOptNaws, kIac, kWont, kOptNaws}), "",
+     B({kIac, kDont, kOptNaws})},
     {"WONT from client: nothing", true, B({kIac, kWont, 1}), "", ""},
     {"DONT of an option never on: nothing", true, B({kIac, kDont, 24}), "", ""},
     {"DONT ECHO once on: WONT ECHO", true, B({kIac, kDo, kOptEcho, kIac, kDont, kOptEcho}), "",
@@ -91,9 +100,46 @@ TEST(TelnetParserTest, SplitAcrossReads) {
   }
 }
 
+// What the client tells of itself, split anywhere.
+TEST(TelnetParserTest, TerminalTypeAndWindowSize) {
+  struct {
+    const char* name;
+    std::string wire;
+    bool settled;
+    const char* type;
+    int columns, rows;
+  } cases[] = {
+      {"nothing yet", B({kIac, kWill, kOptTtype}), false, "", 0, 0},
+      {"a type", B({kIac, kWill, kOptTtype, kIac, kSb, kOptTtype, kTtypeIs, 'X', 'T', 'E', 'R', 'M', kIac, kSe}), true,
+       "XTERM", 0, 0},
+      {"the first type counts",
+       B({kIac, kSb, kOptTtype, kTtypeIs, 'a', 'n', 's', 'i', kIac, kSe, kIac, kSb, kOptTtype, kTtypeIs, 'v', 't',
+          kIac, kSe}),
+       true, "ansi", 0, 0},
+      {"refused", B({kIac, kWont, kOptTtype}), true, "", 0, 0},
+      {"a window of 132 x 50", B({kIac, kSb, kOptNaws, 0, 132, 0, 50, kIac, kSe}), false, "", 132, 50},
+      {"a window with 255 doubled", B({kIac, kSb, kOptNaws, 0, kIac, kIac, 1, 0, kIac, kSe}), false, "", 255, 256},
+      {"a short size is no size", B({kIac, kSb, kOptNaws, 0, 80, kIac, kSe}), false, "", 0, 0},
+      {"SEND from the client is no type", B({kIac, kSb, kOptTtype, kTtypeSend, kIac, kSe}), false, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (size_t cut = 0; cut <= c.wire.size(); ++cut) {
+      TelnetParser p;
+      p.Start();
+      Result r = FeedAll(p, c.wire.substr(0, cut));
+      Result rest = FeedAll(p, c.wire.substr(cut));
+      EXPECT_EQ(r.data + rest.data, "") << c.name;
+      EXPECT_EQ(p.Client().typeSettled, c.settled) << c.name << " cut at " << cut;
+      EXPECT_EQ(p.Client().type, c.type) << c.name << " cut at " << cut;
+      EXPECT_EQ(p.Client().columns, c.columns) << c.name;
+      EXPECT_EQ(p.Client().rows, c.rows) << c.name;
+    }
+  }
+}
+
 TEST(TelnetParserTest, OfferAndOptionState) {
   TelnetParser p;
-  EXPECT_EQ(B({kIac, kWill, kOptEcho, kIac, kWill, kOptSga}), p.Start());
+  EXPECT_EQ(B({kIac, kWill, kOptEcho, kIac, kWill, kOptSga, kIac, kDo, kOptTtype, kIac, kDo, kOptNaws}), p.Start());
   EXPECT_EQ("", p.Start()) << "an offer is made once";
   EXPECT_FALSE(p.Enabled(kOptEcho));
   FeedAll(p, B({kIac, kDo, kOptEcho, kIac, kDo, kOptSga}));

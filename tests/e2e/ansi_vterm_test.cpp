@@ -27,8 +27,9 @@
 //     Delete Line to the VT100: the filter drops the tune up to its
 //     Ctrl-N, the next ESC or the tune's bound.
 //  8. What the console drops the filter does not send: sequences it does
-//     not carry out (private modes, reports, margins, intermediate bytes),
+//     not carry out (private modes, reports, intermediate bytes),
 //     a sequence broken by a byte no sequence holds, an ESC without "[".
+// The scroll region (ESC [ top ; bottom r) both keep, and it passes.
 // Colours: libvterm's bold with an ANSI colour 0..7 is the console's bright
 // colour 8..15; a default colour is 7 on 0; libvterm keeps the colours of a
 // reversed cell and marks it, the console swaps them (its bright bit stays
@@ -199,7 +200,7 @@ class VtermOracle {
             ++rulesApplied[5];
         }
         return;
-      case 'K': case 'L': case 'M':
+      case 'K': case 'L': case 'M': case 'r':
         Send("\x1b[" + p + final);
         return;
       default:

@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, Terminal, binary, caller_rows  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
@@ -119,7 +119,7 @@ class CallerTelnet(unittest.TestCase):
         self.caller.wait_for(expect, timeout)
         end = time.time() + timeout
         while True:
-            local, remote = rows(self.door.screen(), 24), rows(self.caller.screen(), 24)
+            local, remote = rows(self.door.screen(), 24), caller_rows(self.caller.screen())
             if local == remote:
                 break
             if time.time() > end:

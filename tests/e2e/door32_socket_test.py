@@ -134,7 +134,9 @@ class Door32Socket(unittest.TestCase):
             # With no terminal the sysop's last local screen goes to standard
             # error, the BBS's log.
             self.assertIn("Thanks for looking around the demo gallery!", door.stderr.read().decode())
-            self.assertIn((DONT, 31), client.commands)
+            # the door asks the client for its terminal type and window size
+            self.assertIn((DO, 24), client.commands)
+            self.assertIn((DO, 31), client.commands)
             # The socket is the BBS's again: still open, both ways.
             bbs_side.sendall(b"back at the BBS")
             client.wait_for(b"back at the BBS")

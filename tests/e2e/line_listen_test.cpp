@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kit/fossil.h"
+#include "platform/telnet_parser.h"
 #include "kit/session.h"
 #include "tests/fakes/fakes.h"
 
@@ -92,7 +93,7 @@ TEST_F(ListenLineTest, TelnetCallerOnLoopback) {
   std::string offer, answersToClient, picture;
   std::thread caller([&] {
     ASSERT_TRUE(client.Connect(port));
-    offer = client.Receive(6);
+    offer = client.Receive(12);
     // What a telnet client answers, then its own offers, then keys: "A",
     // Enter as CR NUL, a 255 as IAC IAC, Enter as CR LF.
     client.Send(B({255, 253, 1, 255, 253, 3, 255, 251, 31, 255, 251, 24}));
@@ -129,8 +130,12 @@ TEST_F(ListenLineTest, TelnetCallerOnLoopback) {
   }
   caller.join();
 
-  EXPECT_EQ(B({255, 251, 1, 255, 251, 3}), offer) << "WILL ECHO, WILL SGA";
-  EXPECT_EQ(B({255, 254, 31, 255, 254, 24}), answersToClient) << "the client's own options refused";
+  EXPECT_EQ(B({255, 251, 1, 255, 251, 3, 255, 253, 24, 255, 253, 31}), offer)
+      << "WILL ECHO, WILL SGA, DO TERMINAL-TYPE, DO NAWS";
+  EXPECT_EQ(B({255, 250, 24, 1, 255, 240}), answersToClient) << "the terminal type asked for";
+  ASSERT_NE(FossilLine()->Client(), nullptr);
+  EXPECT_EQ(FossilLine()->Client()->columns, 80) << "the window size told";
+  EXPECT_EQ(FossilLine()->Client()->rows, 24);
   EXPECT_EQ("\x1b[0mArt\xff\xff\xdb", picture) << "a 255 goes out doubled";
   EXPECT_TRUE(lost);
   FossilClose();

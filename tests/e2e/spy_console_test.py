@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import Terminal, binary  # noqa: E402
+from tmuxdrive import Terminal, binary, caller_rows  # noqa: E402
 from node_bbs import LEGEND, MENU, NodeBbs, spy_socket  # noqa: E402
 
 STATUS = "ADA LOVELACE                   Lumadex - Node 1"
@@ -126,7 +126,7 @@ class SpyConsole(unittest.TestCase):
         end = time.time() + timeout
         while True:
             s = spy.screen()
-            if rows(s, 24) == rows(self.caller.screen(), 24):
+            if rows(s, 24) == caller_rows(self.caller.screen()):
                 return s
             if time.time() > end:
                 self.fail("spy and caller differ:\nspy:\n%s\ncaller:\n%s" % (s, self.caller.screen()))

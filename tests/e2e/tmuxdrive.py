@@ -24,6 +24,22 @@ def binary(name):
     return os.path.join(BUILD, name)
 
 
+END_PROMPT = "Press <Enter> to continue"
+
+
+def caller_rows(screen, count=24):
+    """A telnet caller's rows as the sysop's window has them: the end prompt
+    of a picture stands on the caller's row 25, below the picture, where the
+    sysop's window (one row shorter, for the status line) has it on row 24;
+    the caller's row 24 then stands under the sysop's status line."""
+    lines = screen.split("\n")
+    lines += [""] * (25 - len(lines))
+    lines = [line.rstrip() for line in lines[:25]]
+    if lines[24].startswith(END_PROMPT):
+        lines = lines[:23] + [lines[24]]
+    return lines[:count]
+
+
 class Terminal:
     def __init__(self, command, cwd, env=None, width=80, height=25):
         self.name = "luma%d_%d" % (os.getpid(), int(time.time() * 1000) % 100000)

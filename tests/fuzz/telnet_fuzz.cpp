@@ -24,9 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dataWhole == dataSplit);
   FUZZ_CHECK(answersWhole == answersSplit);
   FUZZ_CHECK(dataWhole.size() <= size);
-  // Every answer is a complete three-byte negotiation.
-  FUZZ_CHECK(answersWhole.size() % 3 == 0);
-  for (size_t i = 0; i < answersWhole.size(); i += 3)
-    FUZZ_CHECK(static_cast<uint8_t>(answersWhole[i]) == plat::telnet::kIac);
+  // Every answer is a complete three-byte negotiation, or the whole
+  // question for the terminal type (IAC SB TERMINAL-TYPE SEND IAC SE).
+  using namespace plat::telnet;
+  const std::string ask = {static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kOptTtype),
+                           static_cast<char>(kTtypeSend), static_cast<char>(kIac), static_cast<char>(kSe)};
+  for (size_t i = 0; i < answersWhole.size();) {
+    FUZZ_CHECK(static_cast<uint8_t>(answersWhole[i]) == kIac);
+    FUZZ_CHECK(i + 1 < answersWhole.size());
+    if (static_cast<uint8_t>(answersWhole[i + 1]) == kSb) {
+      FUZZ_CHECK(answersWhole.compare(i, ask.size(), ask) == 0);
+      i += ask.size();
+    } else {
+      FUZZ_CHECK(i + 3 <= answersWhole.size());
+      i += 3;
+    }
+  }
   return 0;
 }
