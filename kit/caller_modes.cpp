@@ -18,15 +18,64 @@ struct Mode {
 
 bool StartValue(const Mode& m) { return m.dec && (m.number == 7 || m.number == 8 || m.number == 25); }
 
-class Watch final : public AnsiEvents {
+// Every byte of a picture passes here on its way to any caller, so the
+// watch does not parse the stream: it looks for the "?" of ESC "[" "?",
+// which art hardly ever holds elsewhere, and reads the parameters and the
+// final "h" or "l" after it. A sequence the end of a piece cuts is kept
+// for the next piece, and so are the last two bytes (an ESC "[" whose "?"
+// comes in the next one).
+class Watch {
  public:
-  void Text(uint8_t) override {}
-  void TextRun(std::string_view) override {}
-  void Control(uint8_t) override {}
-  void Tune(std::string_view) override {}
-  void Abandoned() override {}
+  void Scan(std::string_view text) {
+    if (!held.empty()) {
+      std::string joined = std::move(held);
+      held.clear();
+      joined.append(text);
+      last[0] = last[1] = 0;
+      ScanPiece(joined);
+      return;
+    }
+    ScanPiece(text);
+  }
+
+  void ScanPiece(std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* p = begin; p < end;) {
+      const char* q = static_cast<const char*>(std::memchr(p, '?', static_cast<size_t>(end - p)));
+      if (q == nullptr) break;
+      if (!Introduced(begin, q)) {
+        p = q + 1;
+        continue;
+      }
+      const char* r = ansi_scan::ParametersEnd(q + 1, end);
+      if (r == end) {
+        // Cut: kept whole for the next piece, unless longer than any
+        // sequence.
+        if (end - q < static_cast<long>(AnsiParser::kBound)) held = "\x1b[" + std::string(q, end);
+        return;
+      }
+      if (*r == 'h' || *r == 'l') Sequence("\x1b[" + std::string(q, r + 1));
+      p = r;
+    }
+    if (text.size() >= 2) {
+      last[0] = end[-2];
+      last[1] = end[-1];
+    } else if (text.size() == 1) {
+      last[0] = last[1];
+      last[1] = end[-1];
+    }
+  }
+  // ESC "[" right before the "?" at q, in this piece or at the end of the
+  // one before.
+  bool Introduced(const char* begin, const char* q) const {
+    if (q - begin >= 2) return q[-2] == 27 && q[-1] == '[';
+    if (q - begin == 1) return last[1] == 27 && q[-1] == '[';
+    return last[0] == 27 && last[1] == '[';
+  }
+
   // ESC [ (?) n ; n ... h or l.
-  void Sequence(std::string_view seq) override {
+  void Sequence(const std::string& seq) {
     char final = seq.back();
     if (final != 'h' && final != 'l') return;
     size_t pos = 2;
@@ -56,7 +105,8 @@ class Watch final : public AnsiEvents {
     return it == now.end() ? StartValue(m) : it->second;
   }
 
-  AnsiParser parser;
+  std::string held;
+  char last[2] = {0, 0};
   std::map<Mode, bool> now;     // what the door has sent
   std::map<Mode, bool> before;  // changed since the mark: the value then
   bool marked = false;
@@ -66,11 +116,7 @@ Watch watch;
 
 }  // namespace
 
-void CallerModesWatch(std::string_view text) {
-  // Text without an escape leaves a parser in text where it was.
-  if (!watch.parser.InSequence() && std::memchr(text.data(), 27, text.size()) == nullptr) return;
-  watch.parser.FeedRuns(text, watch);
-}
+void CallerModesWatch(std::string_view text) { watch.Scan(text); }
 
 void CallerModesMark() {
   watch.before.clear();

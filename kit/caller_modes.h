@@ -1,10 +1,11 @@
-// The modes a picture changes on the caller's terminal (ESC [ ? 3 3 h for
-// bright backgrounds, ESC [ ? 2 5 l to hide the cursor, ESC [ ? 1 0 0 0 h
-// for mouse reports, ESC [ 4 h for insert ...), followed on every byte the
-// door sends, so that the door can leave the terminal after a picture as it
-// found it. A mode never seen is taken at the terminal's start value: set
-// for autowrap (7), autorepeat (8) and the visible cursor (25), reset for
-// every other.
+// The private modes a picture changes on the caller's terminal (ESC [ ? 3
+// 3 h for bright backgrounds, ESC [ ? 2 5 l to hide the cursor, ESC [ ? 1 0
+// 0 0 h for mouse reports ...), followed on every byte the door sends, so
+// that the door can leave the terminal after a picture as it found it. A
+// mode never seen is taken at the terminal's start value: set for autowrap
+// (7), autorepeat (8) and the visible cursor (25), reset for every other.
+// (A scroll region is the local interpreter's business too: the picture
+// display ends it on both screens.)
 #pragma once
 #include <string>
 #include <string_view>

@@ -325,14 +325,13 @@ TEST_F(PictureOnBothFamilies, APicturesModesAreSetBackAfterIt) {
     }
     return last;
   };
-  std::string picture = "\x1b[?33h\x1b[?25lART\x1b[?1000;7h\x1b[?7l\x1b[4h";
+  std::string picture = "\x1b[?33h\x1b[?25lART\x1b[?1000;7h\x1b[?7l";
   std::string sent = Show(picture, false);
   std::map<std::string, char> after = Modes(sent);
   EXPECT_EQ(after["33"], 'l');
   EXPECT_EQ(after["25"], 'h');
   EXPECT_EQ(after["1000"], 'l');
   EXPECT_EQ(after["7"], 'h');
-  EXPECT_NE(sent.find("\x1b[4l"), std::string::npos) << "insert mode off again";
   EXPECT_LT(sent.find("Press <Enter>"), sent.rfind("\x1b[?33l")) << "the picture keeps its looks at the prompt";
   EXPECT_GT(sent.find("Press <Enter>"), sent.rfind("\x1b[?1000l")) << "no mouse reports at the prompt";
   // A mode the picture sets and clears itself, or sets as it stood, costs
