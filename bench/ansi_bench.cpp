@@ -18,7 +18,7 @@
 
 #include "kit/ansi_local.h"
 #include "kit/session.h"
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 #include "platform/devices.h"
 #include "tests/e2e/ansi_pictures.h"
 #include "tests/fakes/fakes.h"

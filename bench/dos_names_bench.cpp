@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/files/dos_names.h"
 
 static void BM_DosNamesFor(benchmark::State& state) {
   std::vector<std::string> names;

@@ -24,12 +24,12 @@
 #include "kit/video.h"
 #include "launcher/swap.h"
 #include "platform/devices.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/exec.h"
-#include "platform/exit_chain.h"
-#include "platform/guarded_files.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/guarded_files.h"
 #include "platform/line_signals.h"
-#include "platform/run_error.h"
+#include "platform/files/run_error.h"
 #include "platform/work_folder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "kit/session_log.h"
 #include "kit/text_util.h"
 #include "platform/arena.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 FileList AreaFiles;
 

@@ -24,9 +24,9 @@
 #include "kit/text_util.h"
 #include "lumacmd/command_search.h"
 #include "platform/devices.h"
-#include "platform/dos_files.h"
-#include "platform/exit_chain.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/run_error.h"
 #include "platform/screen.h"
 
 namespace {

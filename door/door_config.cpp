@@ -17,9 +17,9 @@
 #include "kit/text_util.h"
 #include "platform/arena.h"
 #include "platform/devices.h"
-#include "platform/dos_files.h"
-#include "platform/exit_chain.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/run_error.h"
 
 DoorConfig Config;
 

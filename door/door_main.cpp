@@ -26,7 +26,7 @@
 #include "platform/console.h"
 #include "platform/devices.h"
 #include "platform/exec.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/node_lock.h"
 #include "platform/spy_console.h"
 

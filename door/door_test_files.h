@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
 namespace doortest {

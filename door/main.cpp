@@ -6,9 +6,9 @@
 #include "kit/session_log.h"
 #include "platform/console.h"
 #include "platform/devices.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
-#include "platform/run_error.h"
+#include "platform/files/run_error.h"
 #include "platform/spy_console.h"
 #include "platform/spy_viewer.h"
 

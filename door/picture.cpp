@@ -26,8 +26,8 @@
 #include "kit/time_limit.h"
 #include "platform/arena.h"
 #include "platform/devices.h"
-#include "platform/dos_files.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_error.h"
 
 namespace {
 

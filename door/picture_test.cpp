@@ -13,7 +13,7 @@
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"
 

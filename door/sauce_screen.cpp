@@ -9,7 +9,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

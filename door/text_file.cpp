@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/run_error.h"
+#include "platform/files/run_error.h"
 
 namespace {
 constexpr int kCtrlZ = 0x1A;

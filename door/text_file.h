@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/guarded_files.h"
+#include "platform/files/guarded_files.h"
 
 constexpr long long kTextFileBytesBound = 8LL << 20;
 constexpr long long kTextLineBytesBound = 64LL << 10;

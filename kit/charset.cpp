@@ -1,6 +1,6 @@
 #include "kit/charset.h"
 
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 
 namespace {
 constexpr uint8_t kEsc = 27;

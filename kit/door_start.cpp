@@ -12,7 +12,7 @@
 #include "platform/devices.h"
 #include "platform/line_open.h"
 #include "platform/exec.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 std::vector<std::string> DoorParams;
 

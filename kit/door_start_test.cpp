@@ -12,7 +12,7 @@
 #include "kit/kit_config.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/devices.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/line_open.h"
 #include "platform/line_signals.h"
 

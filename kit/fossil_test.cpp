@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kit/time_limit.h"
 #include "kit/video.h"
 #include "platform/devices.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
 
 bool KeyFromRemote = false;

@@ -12,7 +12,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/time_limit.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"

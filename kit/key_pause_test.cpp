@@ -7,7 +7,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"
 

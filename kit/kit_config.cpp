@@ -10,9 +10,9 @@
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "kit/video.h"
-#include "platform/dos_files.h"
-#include "platform/exit_chain.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/run_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "kit/output.h"
 #include "kit/session_log.h"
 #include "kit/sysop_shell.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 DoorSession Session;
 DoorHooks Hooks;

@@ -7,7 +7,7 @@
 #include "kit/text_util.h"
 #include "kit/time_limit.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/log_file.h"
 
 namespace {

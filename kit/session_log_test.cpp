@@ -14,7 +14,7 @@
 #include "kit/drop/test_fixture.h"
 #include "kit/input.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

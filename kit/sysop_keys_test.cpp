@@ -13,7 +13,7 @@
 #include "kit/output.h"
 #include "kit/input.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
 #include "platform/screen.h"
 #include "tests/fakes/fakes.h"

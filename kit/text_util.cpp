@@ -1,6 +1,6 @@
 #include "kit/text_util.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 std::pair<std::string, std::string> SplitFirstWord(std::string_view text) {
   std::pair<std::string, std::string> out;

@@ -10,7 +10,7 @@
 #include "kit/show_file.h"
 #include "kit/video.h"
 #include "platform/devices.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 Elapsed DoorElapsed(int h, int m, int s, int startH, int startM, int startS) {
   if (h < startH) h += 24;

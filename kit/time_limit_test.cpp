@@ -10,7 +10,7 @@
 
 #include "kit/input.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "launcher/resident_block.h"
 #include "launcher/swap_image.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/ems.h"
 #include "platform/exec.h"
 #include "platform/swap_file.h"

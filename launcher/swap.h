@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/arena.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 // The launcher's state between SwapInit and SwapShutdown.
 struct SwapState {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "launcher/resident_block.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/ems.h"
 #include "platform/exec.h"
 #include "platform/swap_file.h"

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos_files.h"
-#include "platform/guarded_files.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/guarded_files.h"
+#include "platform/files/run_error.h"
 
 namespace listgen {
 namespace {

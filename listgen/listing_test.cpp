@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "listgen/listing.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_names.h"
 
 namespace lumacmd {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "lumacmd/batch_line.h"
 #include "lumacmd/command_search.h"
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_names.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <algorithm>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 
 namespace plat {
 namespace {

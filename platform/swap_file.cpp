@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/swap_os.h"
 
 namespace plat {

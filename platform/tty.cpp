@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 #include "platform/devices.h"
 #include "platform/key_decoder.h"
 

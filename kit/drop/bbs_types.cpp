@@ -12,7 +12,7 @@
 #include "kit/drop/pcboard.h"
 #include "kit/output.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 void DoorReadCallerData() {
   switch (Session.BbsType) {

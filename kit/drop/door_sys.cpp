@@ -4,7 +4,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 void DoorReadDoorSys() {
   auto lines = ReadDropLines("DOOR.SYS", 20);

@@ -3,7 +3,7 @@
 #include "kit/drop/reader.h"
 #include "kit/output.h"
 #include "kit/text_util.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/exit_chain.h"
-#include "platform/run_error.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/run_error.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/dos_files.h"
-#include "platform/run_error.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_error.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kit/session.h"
-#include "platform/exit_chain.h"
-#include "platform/run_error.h"
+#include "platform/files/exit_chain.h"
+#include "platform/files/run_error.h"
 #include "tests/fakes/fakes.h"
 
 namespace droptest {

@@ -50,9 +50,9 @@
 
 #include "kit/ansi_local.h"
 #include "kit/session.h"
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 #include "platform/devices.h"
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 #include "tests/e2e/ansi_pictures.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/corpus.h"

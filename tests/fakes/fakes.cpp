@@ -5,7 +5,7 @@
 #include "kit/fossil.h"
 #include "kit/local_copy_thread.h"
 #include "kit/session.h"
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 namespace fakes {
 

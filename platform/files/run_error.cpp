@@ -1,9 +1,9 @@
-#include "platform/run_error.h"
+#include "platform/files/run_error.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/guarded_files.h"
+#include "platform/files/guarded_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_drives.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_drives.h"
+#include "platform/files/dos_names.h"
 
 namespace plat {
 namespace {

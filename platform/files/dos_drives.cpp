@@ -1,4 +1,4 @@
-#include "platform/dos_drives.h"
+#include "platform/files/dos_drives.h"
 
 #include <cstdlib>
 #include <string_view>

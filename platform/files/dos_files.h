@@ -22,7 +22,7 @@ enum DosAttr : uint8_t {
 // drive letter maps through the drive setting; each existing component is
 // matched without regard to case (or by its short alias); components that do
 // not exist are kept as written, so the result can be created.
-// A drive letter maps through DriveRoot (platform/dos_drives.h); a name on a
+// A drive letter maps through DriveRoot (platform/files/dos_drives.h); a name on a
 // drive that maps nowhere gives "" (which no file operation finds). A name
 // that begins with a separator is taken from the host's root, so Linux paths
 // in the configs work as written; any other name is relative to the current

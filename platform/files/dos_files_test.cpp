@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "platform/dos_drives.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_drives.h"
+#include "platform/files/dos_names.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/run_error.h"
+#include "platform/files/run_error.h"
 
 namespace plat {
 namespace {

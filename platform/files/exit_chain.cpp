@@ -1,4 +1,4 @@
-#include "platform/exit_chain.h"
+#include "platform/files/exit_chain.h"
 
 #include <cstdio>
 #include <exception>

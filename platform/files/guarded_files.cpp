@@ -1,4 +1,4 @@
-#include "platform/guarded_files.h"
+#include "platform/files/guarded_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
