@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/devices.h"
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 
 namespace {
 

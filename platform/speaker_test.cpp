@@ -1,4 +1,4 @@
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>

@@ -60,7 +60,7 @@
 #include "kit/ansi_local.h"
 #include "kit/session.h"
 #include "platform/devices.h"
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 #include "tests/e2e/ansi_pictures.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/corpus.h"

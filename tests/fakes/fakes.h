@@ -14,7 +14,7 @@
 #include "platform/devices.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 
 namespace fakes {
 

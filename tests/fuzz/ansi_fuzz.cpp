@@ -12,7 +12,7 @@
 #include "kit/session.h"
 #include "platform/devices.h"
 #include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fuzz/fuzz_check.h"
 

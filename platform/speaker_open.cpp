@@ -1,4 +1,4 @@
-#include "platform/speaker.h"
+#include "platform/speaker_open.h"
 
 #include <cstdio>
 #include <cstdlib>
