@@ -30,7 +30,7 @@
 #include "kit/charset.h"
 #include "kit/output.h"
 #include "kit/session.h"
-#include "platform/cp437.h"
+#include "platform/files/cp437.h"
 #include "tests/fakes/corpus.h"
 #include "tests/fakes/fakes.h"
 
