@@ -91,6 +91,9 @@ void VtForm::Reset() {
   region_ = false;
   wrapHeld_ = false;
   dropBoldBlink_ = false;
+  ice_ = false;
+  background_ = 0;
+  blink_ = false;
 }
 
 void VtForm::Settle(std::string& out) {
@@ -130,17 +133,30 @@ void VtForm::Place(std::string& out) const {
 
 void VtForm::Colours(std::string_view seq, std::string& out) {
   std::string kept;
-  if (dropBoldBlink_) kept = "22;25";
+  auto Keep = [&kept](unsigned n) {
+    if (!kept.empty()) kept += ';';
+    AppendNumber(kept, n);
+  };
+  bool background = false;  // the background (or blink) changed here
+  if (dropBoldBlink_) {
+    kept = "22;25";
+    background = blink_;
+    blink_ = false;
+  }
   size_t pos = 2;
   for (;;) {
     unsigned n = Number(seq, pos);
     if (DosColour(n)) {
-      if (!kept.empty()) kept += ';';
-      AppendNumber(kept, n);
+      if (n == 0) background_ = 0, blink_ = false;
+      else if (n == 5) blink_ = background = true;
+      else if (n >= 40 && n <= 47) background_ = n - 40, background = true;
+      // With iCE colours the background goes once, at the end, as it looks.
+      if (!(ice_ && (n == 5 || (n >= 40 && n <= 47)))) Keep(n);
     }
     if (pos >= seq.size() || seq[pos] != ';') break;
     ++pos;
   }
+  if (ice_ && background) Keep((blink_ ? 100 : 40) + background_);
   dropBoldBlink_ = false;
   if (kept.empty()) return;
   out += "\x1b[";
@@ -151,6 +167,7 @@ void VtForm::Colours(std::string_view seq, std::string& out) {
 void VtForm::Sequence(std::string_view seq, std::string& out) {
   if (seq.size() < 3) return;
   uint8_t lead = static_cast<uint8_t>(seq[2]);
+  if (seq == "\x1b[?33h" || seq == "\x1b[?33l") return Ice(seq[5] == 'h', out);
   if (lead >= '<' && lead <= '?') return;  // private: no DOS screen has them
   for (size_t i = 2; i + 1 < seq.size(); ++i)
     if (seq[i] >= 0x20 && seq[i] <= 0x2F) return;
@@ -235,6 +252,18 @@ void VtForm::Sequence(std::string_view seq, std::string& out) {
     default: return;
   }
   out += seq;
+}
+
+// The door switches iCE colours around a picture drawn for them; cells
+// already drawn keep how they look.
+void VtForm::Ice(bool on, std::string& out) {
+  if (on == ice_) return;
+  ice_ = on;
+  if (!blink_) return;
+  out += "\x1b[";
+  if (!on) out += "5;";
+  AppendNumber(out, (on ? 100 : 40) + background_);
+  out += 'm';
 }
 
 void VtForm::Filter(std::string_view in, std::string& out) {

@@ -27,6 +27,10 @@
 //    end or a stray byte broke off.
 //  - Insert and Delete Line end with the DOS cursor's place (a VT terminal
 //    may take the cursor to column 1).
+//  - iCE colours: while the door has a BBS terminal in bright-background
+//    mode (ESC [ ? 3 3 h, which VT terminals do not know), the blink bit is
+//    a bright background: SGR 5 goes as the background 100..107 of the
+//    colour, and every background after it so, until SGR 0.
 // Scroll regions (ESC [ top ; bottom r) pass: the local screen keeps them
 // as a VT terminal does, and so does this model.
 #pragma once
@@ -65,6 +69,7 @@ class VtForm {
   void LineFeed();
   void Sequence(std::string_view seq, std::string& out);
   void Colours(std::string_view seq, std::string& out);
+  void Ice(bool on, std::string& out);
   void Place(std::string& out) const;
 
   AnsiParser parser_;
@@ -80,4 +85,8 @@ class VtForm {
   bool dropBoldBlink_ = false;
   bool utf8_ = false;
   bool quietBells_ = false;
+  // iCE colours, and the DOS colours' background (ANSI order) and blink.
+  bool ice_ = false;
+  unsigned background_ = 0;
+  bool blink_ = false;
 };

@@ -19,12 +19,15 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/picture.h"
 #include "door/picture_test_fixture.h"
 #include "door/sauce.h"
+#include "door/sauce_info.h"
+#include "kit/ice_colors.h"
 #include "kit/ansi_local.h"
 #include "kit/caller_stream.h"
 #include "kit/charset.h"
@@ -85,9 +88,12 @@ class Vterm {
         }
         int ourFg = ours.attr & 15, ourBg = (ours.attr >> 4) & 7;
         int ourFgAnsi = kPcToAnsi[ourFg & 7] + (ourFg & 8);
+        // iCE colours: the blink bit is a bright background, nothing blinks.
+        bool blinks = (ours.attr & 128) != 0 && !dos.BrightBackgrounds();
+        int ourBgAnsi = kPcToAnsi[ourBg] + ((ours.attr & 128) != 0 && dos.BrightBackgrounds() ? 8 : 0);
         bool blank = ours.ch == ' ' || ours.ch == 0;
-        bool same = plat::Cp437ToUnicode(ours.ch) == ch && kPcToAnsi[ourBg] == bg &&
-                    (blank || (ourFgAnsi == fg && bool(ours.attr & 128) == bool(theirs.attrs.blink)));
+        bool same = plat::Cp437ToUnicode(ours.ch) == ch && ourBgAnsi == bg &&
+                    (blank || (ourFgAnsi == fg && blinks == bool(theirs.attrs.blink)));
         if (same) {
           ++equal;
         } else if (why != nullptr && ++told_ <= 3) {
@@ -95,7 +101,7 @@ class Vterm {
           plat::AppendUtf8(mine, plat::Cp437ToUnicode(ours.ch));
           plat::AppendUtf8(other, ch);
           *why += "row " + std::to_string(row + 1) + " col " + std::to_string(col + 1) + ": DOS '" + mine +
-                  "' fg " + std::to_string(ourFgAnsi) + " bg " + std::to_string(kPcToAnsi[ourBg]) + ", VT '" +
+                  "' fg " + std::to_string(ourFgAnsi) + " bg " + std::to_string(ourBgAnsi) + ", VT '" +
                   other + "' fg " + std::to_string(fg) + " bg " + std::to_string(bg) + "\n";
         }
       }
@@ -144,11 +150,12 @@ class VtCaller : public fakes::KitTest {
 
   // A fresh call of the given family: the DOS screen cleared in the
   // normal colour (libvterm's default), the caller's terminal just reset.
-  void Call(bool vt, bool utf8) {
+  void Call(bool vt, bool utf8, bool ice = false) {
     Session.VtCaller = vt;
     Session.Utf8Caller = utf8;
     AnsiReset();
     CallerStreamReset();
+    DoorIceColors(ice);
     // The door's colours before a picture, on both screens.
     DoorSetBackground(0);
     DoorSetColor(7);
@@ -183,6 +190,7 @@ TEST_F(VtCaller, PlacesWhereTheFamiliesDiffer) {
       {"private modes and reports", "\x1b[?7lX" + std::string(85, 'y') + "\x1b[6n\x1b[?25l"},
       {"an ESC without [", "\x1b[1;33mbold\x1b" "A\x1b[34mblue"},
       {"a tune", "\x1b[MFT120O4C\x0e" "after\x1b[7Mlines"},
+      {"blink as it is", "\x1b[5;44mB\x1b[0mN"},
       {"a scroll region", "\x1b[1;1Htop\x1b[6;12r\x1b[12;1H\r\nin\x1b[7Mdel\x1b[r\x1b[25;1H" + std::string(80, 'z')},
   };
   for (const auto& c : cases) {
@@ -196,6 +204,19 @@ TEST_F(VtCaller, PlacesWhereTheFamiliesDiffer) {
 
 // A BBS terminal is a DOS screen: the picture goes as it is, CP437, and so
 // it does on a VT caller when the sysop says the terminal is a BBS one.
+// iCE colours on a VT terminal: bright backgrounds for the blink bit, which
+// the door's ESC [ ? 3 3 h asks of BBS terminals.
+TEST_F(VtCaller, IceColoursAreBrightBackgrounds) {
+  for (std::string picture : {"\x1b[5;44mB\x1b[0mN\x1b[1;5mX\x1b[42mY\x1b[0;41mR",
+                              "\x1b[5m\x1b[47mW\x1b[25mV", "\x1b[5;31m\x1bAq\x1b[32mr"}) {
+    Call(true, true, true);
+    Vterm vt;
+    vt.Feed(Show(picture));
+    std::string why;
+    EXPECT_EQ(vt.EqualCells(screen, &why), kAllCells) << picture << "\n" << why;
+  }
+}
+
 TEST_F(VtCaller, BbsTerminalsGetThePictureAsItIs) {
   std::string picture = std::string(80, 'x') + "\r\n\x1b[2J\x1b[s\t\x01\x1b[?33h\x1b[MFC\x0e\x1b[6n\xdb";
   Call(false, false);
@@ -223,16 +244,25 @@ class VtCallerCorpus : public VtCaller, public ::testing::WithParamInterface<std
 // cells equal with it.
 TEST_P(VtCallerCorpus, EndsOnTheDosScreen) {
   if (GetParam().empty()) GTEST_SKIP() << "no corpus: set LUMADEX_CORPUS or put it at ../shared/corpus";
-  std::string picture = Picture(fakes::CorpusPath("art") / GetParam());
+  std::filesystem::path file = fakes::CorpusPath("art") / GetParam();
+  std::string picture = Picture(file);
   ASSERT_FALSE(picture.empty()) << GetParam();
+  // Drawn for iCE colours, as the picture display tells them.
+  bool ice = file.extension() == ".ICE";
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    std::optional<SauceInfo> info = ReadSauceInfo(f, std::ftell(f));
+    ice = ice || (info && SauceIceColors(*info));
+    std::fclose(f);
+  }
 
-  Call(false, false);
+  Call(false, false, ice);
   EXPECT_EQ(Show(picture), picture) << GetParam() << ": a BBS terminal's bytes are the file's";
   Vterm before;
   before.Feed(Cp437ToCaller(picture));
   int equalBefore = before.EqualCells(screen, nullptr);
 
-  Call(true, true);
+  Call(true, true, ice);
   Vterm after;
   after.Feed(Show(picture));
   std::string why;
