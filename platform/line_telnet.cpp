@@ -3,7 +3,8 @@
 namespace plat {
 
 TelnetLine::TelnetLine(Setup setup) : FdLine(setup) {
-  std::string offer = parser_.Start();
+  // A connection handed over by a BBS has been negotiated on already.
+  std::string offer = parser_.Start(!setup.owned);
   QueueRaw(offer.data(), offer.size());
   Push(false);
 }

@@ -14,7 +14,11 @@ void Answer(std::string& out, uint8_t verb, uint8_t option) {
 }
 }  // namespace
 
-std::string TelnetParser::Start() {
+namespace {
+void AskTerminalType(std::string& out);
+}  // namespace
+
+std::string TelnetParser::Start(bool midCall) {
   std::string out;
   for (uint8_t opt : {kOptEcho, kOptSga}) {
     Offer* o = OfferFor(opt);
@@ -27,6 +31,10 @@ std::string TelnetParser::Start() {
     if (o->on || o->asked) continue;
     o->asked = true;
     Answer(out, kDo, opt);
+  }
+  if (midCall && !client_.typeSettled && !asked_) {
+    AskTerminalType(out);
+    asked_ = true;
   }
   return out;
 }
@@ -104,7 +112,10 @@ void TelnetParser::Negotiate(uint8_t verb, uint8_t option, std::string& answers)
       if (!a->asked) Answer(answers, kDo, option);
       a->on = true;
       a->asked = false;
-      if (option == kOptTtype && !client_.typeSettled) AskTerminalType(answers);
+      if (option == kOptTtype && !client_.typeSettled && !asked_) {
+        AskTerminalType(answers);
+        asked_ = true;
+      }
       break;
     }
     case kWont: {

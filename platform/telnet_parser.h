@@ -30,8 +30,10 @@ class TelnetParser {
  public:
   // The door's opening offer (IAC WILL ECHO, IAC WILL SGA) and questions
   // (IAC DO TERMINAL-TYPE, IAC DO NAWS); they then await the client's
-  // answer.
-  std::string Start();
+  // answer. midCall: the connection comes from a BBS that has negotiated
+  // with the client already, which then does not answer a DO of an option
+  // it has on; the terminal type is asked for at once as well.
+  std::string Start(bool midCall = false);
 
   // Takes n bytes from the wire. The caller's bytes are appended to data,
   // answers to the client's negotiation to answers (send them at once).
@@ -70,6 +72,7 @@ class TelnetParser {
   Offer ttype_, naws_;
   std::string sub_;
   TelnetClientInfo client_;
+  bool asked_ = false;  // the terminal type was asked for
 };
 
 }  // namespace plat

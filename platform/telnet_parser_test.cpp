@@ -151,6 +151,19 @@ TEST(TelnetParserTest, OfferAndOptionState) {
   EXPECT_FALSE(p.Enabled(kOptSga));
 }
 
+// A connection a BBS hands over has been negotiated on: the client may
+// have TERMINAL-TYPE on already and not answer the DO again, so the type
+// is asked for at once, and once only.
+TEST(TelnetParserTest, MidCallTheTerminalTypeIsAskedAtOnce) {
+  TelnetParser p;
+  EXPECT_EQ(B({kIac, kWill, kOptEcho, kIac, kWill, kOptSga, kIac, kDo, kOptTtype, kIac, kDo, kOptNaws, kIac, kSb,
+               kOptTtype, kTtypeSend, kIac, kSe}),
+            p.Start(true));
+  EXPECT_EQ("", FeedAll(p, B({kIac, kWill, kOptTtype})).answers) << "not asked a second time";
+  FeedAll(p, B({kIac, kSb, kOptTtype, kTtypeIs, 'v', 't', '1', '0', '0', kIac, kSe}));
+  EXPECT_EQ(p.Client().type, "vt100");
+}
+
 TEST(TelnetParserTest, EscapeDoubles255) {
   const uint8_t out[] = {'a', 255, 'b', 255, 255};
   std::string wire;
