@@ -4,9 +4,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "door/door_config.h"
 #include "door/door_state.h"
+#include "door/pack_description.h"
 #include "door/text_file.h"
 #include "kit/input.h"
 #include "kit/output.h"
@@ -89,6 +91,12 @@ FileEntry* MakeEntry(const std::string& line, plat::Arena& arena) {
   return entry;
 }
 
+FileEntry* MakeDescriptionLine(const std::string& line, plat::Arena& arena) {
+  FileEntry* entry = new (arena.allocate(sizeof(FileEntry), alignof(FileEntry))) FileEntry(&arena);
+  entry->Text.assign(line, 0, kEntryTextBound);
+  return entry;
+}
+
 // Room for one more page; the old table stays in the arena until the list
 // is released.
 void GrowPageTable(FileList& list, plat::Arena& arena) {
@@ -153,13 +161,21 @@ bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
   int lineOnPage = kPageLines;  // the first kept line opens page 1
   long kept = 0;
   bool full = false;
-  while (!file.Eof()) {
-    std::string line = AsShown(file.ReadLine(kListLineBound));
-    if (StartsEntry(line)) skip = false;
-    if (!skip && filter) skip = HiddenByExtension(line);
-    if (skip) continue;
+  // An unpacked pack's own description stands above its contents, as lines
+  // that name no file.
+  std::vector<std::string> description;
+  if (Config.ArtDescriptions && InsideArchive) description = PackDescription(area.Directory);
+  size_t described = 0;
+  while (described < description.size() || !file.Eof()) {
+    bool ownLine = described < description.size();
+    std::string line = ownLine ? description[described++] : AsShown(file.ReadLine(kListLineBound));
+    if (!ownLine) {
+      if (StartsEntry(line)) skip = false;
+      if (!skip && filter) skip = HiddenByExtension(line);
+      if (skip) continue;
+    }
     try {
-      FileEntry* entry = MakeEntry(line, arena);
+      FileEntry* entry = ownLine ? MakeDescriptionLine(line, arena) : MakeEntry(line, arena);
       bool opensPage = lineOnPage >= kPageLines;
       if (opensPage) GrowPageTable(list, arena);
       entry->Prev = list.Tail;

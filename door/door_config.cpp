@@ -207,6 +207,14 @@ void SetBound(const std::string& key, const std::string& value, int64_t most, in
   Notice(key + " " + value + ": not a whole number from 1 to " + std::to_string(most) + "; the setting before stays");
 }
 
+// ON or OFF (YES or NO); anything else is told and leaves the setting.
+void SetSwitch(const std::string& key, const std::string& value, bool& setting) {
+  std::string word = UpperText(SplitFirstWord(value).first);
+  if (word == "ON" || word == "YES") setting = true;
+  else if (word == "OFF" || word == "NO") setting = false;
+  else Notice(key + " " + value + ": not ON or OFF; the setting before stays");
+}
+
 void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::memory_resource& memory) {
   if (key == "NOTIME") Session.TimeOutFile = Bounded(value, kFileNameBound);
   else if (key == "CLOSINGSTRING") Config.ClosingString = Bounded(value, kConfigTextBound);
@@ -238,7 +246,8 @@ void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::me
   else if (key == "LOGFILE") {
     Config.LogFile = Bounded(value, kConfigTextBound);
     Config.LogFileLine = Line();
-  } else Notice("unknown keyword " + key + " (the line is ignored)");
+  } else if (key == "ARTDESCRIPTIONS") SetSwitch(key, value, Config.ArtDescriptions);
+  else Notice("unknown keyword " + key + " (the line is ignored)");
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ struct DoorConfig {
   // Marks the caller as the sysop, which would make the area menu show
   // SysopAreaListFile. Nothing recognises the sysop, so it stays false.
   bool SysopCaller = false;
+  // Descriptions made from the art's SAUCE records and the packs'
+  // FILE_ID.DIZ (ARTDESCRIPTIONS).
+  bool ArtDescriptions = false;
   RecordList<AreaRecord> AreaList;
   RecordList<UnpackerRecord> UnpackerList;
   RecordList<UseUnpackerRecord> UseUnpackerList;

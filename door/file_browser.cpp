@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/archive_view.h"
+#include "door/art_description.h"
 #include "door/area_file.h"
 #include "door/door_config.h"
 #include "door/picture.h"
@@ -132,10 +133,16 @@ class Browser {
     linesOnPage_ = 0;
     DoorSetColor(Session.NormalForeground);
     for (FileEntry* e = AreaFiles.PageFirst(currentPage_); e && linesOnPage_ < kPageLines; e = e->Next) {
+      if (Config.ArtDescriptions) DescribeFromArt(Folder(*e), *e);
       PageLines[linesOnPage_++] = e;
       DoorGotoXY(1, linesOnPage_ + 1);
       WriteEntry(*e);
     }
+  }
+
+  // The folder a file of the list lies in.
+  std::string_view Folder(const FileEntry& e) const {
+    return e.Area ? std::string_view(e.Area->Directory) : std::string_view(context_.Area->Directory);
   }
 
   void DrawLine(int line, int color) {
@@ -234,7 +241,7 @@ class Browser {
   void Info() {
     FileEntry* e = LineEntry(drawnLine_);
     if (e == nullptr || e->Name.empty()) return;
-    std::string_view directory = context_.Area->Directory;
+    std::string_view directory = Folder(*e);
     if (!AreaFileAllowed(directory, e->Name)) return;
     if (!ShowSauceScreen(AreaFileName(directory, e->Name), e->Name)) return;
     PressAnyKey();
@@ -258,7 +265,7 @@ class Browser {
   // would reach outside the area, is shown as a message on the legend
   // rows: the caller learns why the page came back, the log names the file.
   uint8_t Picture(const FileEntry& e, bool slideShow) {
-    std::string_view directory = context_.Area->Directory;
+    std::string_view directory = Folder(e);
     bool opened = false;
     uint8_t key = ' ';
     if (AreaFileAllowed(directory, e.Name)) {

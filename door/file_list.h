@@ -5,6 +5,7 @@
 #include <memory_resource>
 #include <string>
 
+struct AreaRecord;
 struct UnpackerRecord;
 namespace plat {
 class Arena;
@@ -18,11 +19,15 @@ constexpr size_t kListTitleBound = 255;
 struct FileEntry {
   explicit FileEntry(std::pmr::memory_resource* memory) : Name(memory), Text(memory) {}
   bool Tagged = false;                 // tagged for the slide show; false when read
+  bool ArtLooked = false;              // its art was asked for a description (ARTDESCRIPTIONS)
   std::pmr::string Name;               // the file's name; empty for a line that is no file entry
   std::pmr::string Text;               // the line as shown (at most 79 characters, " (a)" for an archive)
   FileEntry* Prev = nullptr;
   FileEntry* Next = nullptr;
   UnpackerRecord* Unpacker = nullptr;  // set for an archive: the unpacker that opens it
+  // The area the file lies in when that is not the one browsed (the hits
+  // of a search come from every area); nullptr: the browsed area's.
+  const AreaRecord* Area = nullptr;
 };
 
 struct FileList {

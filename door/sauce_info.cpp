@@ -68,11 +68,9 @@ std::string By(unsigned a, unsigned b) { return IntToText(static_cast<int>(a)) +
 
 }  // namespace
 
-std::optional<SauceInfo> ReadSauceInfo(std::FILE* f, int64_t size) {
+std::optional<SauceInfo> SauceFromRecord(const char* record) {
   std::optional<SauceInfo> result;
-  char record[kRecordBytes];
-  if (size >= kRecordBytes && ReadAt(f, size - kRecordBytes, record, sizeof record) &&
-      std::memcmp(record, "SAUCE00", 7) == 0) {
+  if (std::memcmp(record, "SAUCE00", 7) == 0) {
     const auto* u = reinterpret_cast<const unsigned char*>(record);
     SauceInfo& s = result.emplace();
     s.Title = FieldText(record + kTitle, 35);
@@ -86,6 +84,18 @@ std::optional<SauceInfo> ReadSauceInfo(std::FILE* f, int64_t size) {
     for (size_t i = 0; i < s.TInfo.size(); ++i) s.TInfo[i] = Word(u + kTInfo + 2 * i);
     s.Flags = u[kFlags];
     s.Font = FieldText(record + kTInfoS, 22);
+  }
+  return result;
+}
+
+std::optional<SauceInfo> ReadSauceInfo(std::FILE* f, int64_t size) {
+  std::optional<SauceInfo> result;
+  char record[kRecordBytes];
+  if (size >= kRecordBytes && ReadAt(f, size - kRecordBytes, record, sizeof record))
+    result = SauceFromRecord(record);
+  if (result) {
+    SauceInfo& s = *result;
+    const auto* u = reinterpret_cast<const unsigned char*>(record);
     int64_t lines = u[kComments];
     int64_t block = size - kRecordBytes - kCommentIdBytes - lines * kCommentLineBytes;
     std::string comments(static_cast<size_t>(kCommentIdBytes + lines * kCommentLineBytes), '\0');

@@ -3,6 +3,7 @@
 // screen size and font, and whether its blink bit means a bright background.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -26,6 +27,11 @@ struct SauceInfo {
   // when the record counts none or the block is not where it should be.
   std::vector<std::string> Comments;
 };
+
+// The record's fields from its 128 bytes (no comment block): nullopt when
+// they do not begin "SAUCE" "00".
+constexpr size_t kSauceRecordBytes = 128;
+std::optional<SauceInfo> SauceFromRecord(const char* record);
 
 // The SAUCE record of a file of size bytes: nullopt when its last 128 bytes
 // are not a "SAUCE" "00" record. The file position is left at the start.
