@@ -201,17 +201,32 @@ uint8_t StopPrompt(bool slideShow) {
   return Upper(DoorReadKey());
 }
 
+// The blanks after a prompt written from column 1 when its end is known
+// without looking at the local screen (outside an escape sequence the text
+// moves the cursor by its length): the picture's local copy, perhaps still
+// drawn beside the line, is not waited for, and the caller has the prompt
+// before the local screen is rendered.
+void PadPromptRow(size_t length, int row) {
+  int column = 1 + static_cast<int>(length);
+  if (column < plat::Screen::kColumns) DoorWrite(std::string(plat::Screen::kColumns - column, ' '));
+  DoorLocalGotoXY(column, row);
+  if (!Session.LocalMode) FossilFlush();
+  plat::Present();
+}
+
 // The end prompt stands on the caller's last row, below a tall picture's
 // last line (a caller's terminal has a row more than the door's window,
 // whose last belongs to the status line); on the local screen it is the
 // window's last row.
 uint8_t EndPrompt(bool slideShow) {
-  Local().GotoXY(1, LastRow());
+  DoorLocalGotoXY(1, LastRow());
   if (!Session.LocalMode) DoorWriteRemote("\x1b[" + IntToText(DoorCallerRows()) + ";1f");
   std::string prompt(kEndPrompt);
   if (slideShow) prompt += kSlideShowSuffix;
+  const bool known = !AnsiInSequence();
   DoorWrite(prompt);
-  PadToEndOfRow();
+  if (known) PadPromptRow(prompt.size(), LastRow());
+  else PadToEndOfRow();
   DoorGotoXY(1, 1);
   return DoorReadKey();
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -11,6 +16,7 @@
 #include "door/picture_test_fixture.h"
 #include "kit/ansi_local.h"
 #include "kit/fossil.h"
+#include "kit/local_copy_thread.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "platform/files/exit_chain.h"
@@ -452,6 +458,76 @@ TEST_F(PictureTest, SoundsComeOnceTheCallerHasTheBytesBeforeThem) {
     screen.onBell = nullptr;
     plat::SetSpeaker(&speaker);
   }
+}
+
+// The local copy of a long picture is drawn beside the line; when it is
+// still behind at the picture's end, the caller is sent (and pushed) the end
+// prompt without waiting for it, whether or not anyone watches the local
+// screen. The drawing is held up here from mid-picture until the caller's
+// line is pushed with the prompt on it.
+TEST_F(PictureTest, TheEndPromptReachesTheCallerWhileTheLocalCopyIsDrawn) {
+  if (!LocalCopyThreadUseful()) GTEST_SKIP() << "one processor: nothing is drawn beside the line";
+  struct Hold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool placed = false, released = false, timedOut = false;
+  };
+  class PushedLine : public fakes::FakeLine {
+   public:
+    void Write(const uint8_t* data, size_t n) override {
+      FakeLine::Write(data, n);
+      if (onWrite) onWrite();
+    }
+    void Flush() override {
+      FakeLine::Flush();
+      if (onFlush) onFlush();
+    }
+    std::function<void()> onWrite, onFlush;
+  };
+  std::string art;
+  for (int row = 1; row <= 40; ++row) art += "row " + std::to_string(row) + "\r\n";
+  while (art.size() < 300000) art += "\x1b[1;1H\x1b[0;3" + std::to_string(art.size() % 8) + "m" + std::string(70, 'x');
+  std::string path = Put("LONG.ANS", art);
+  plat::NoDisplay nobody;
+  for (plat::Display* watching : {static_cast<plat::Display*>(&nobody), static_cast<plat::Display*>(&display)}) {
+    plat::Dev().display = watching;
+    auto owned = std::make_unique<PushedLine>();
+    PushedLine& l = *owned;
+    FossilUseLine(std::move(owned));
+    line = &l;
+    Session.LocalMode = false;
+    Session.FossilActive = true;
+    Session.ComPort = 1;
+    PictureBaud = 0;
+    auto hold = std::make_shared<Hold>();
+    l.onWrite = [&l, hold, &art] {
+      if (hold->placed || !LocalCopyBehind() || l.Sent().size() < art.size() / 2) return;
+      hold->placed = true;
+      LocalCopyChange([hold] {
+        std::unique_lock<std::mutex> g(hold->m);
+        if (!hold->cv.wait_for(g, std::chrono::seconds(5), [&] { return hold->released; })) hold->timedOut = true;
+      });
+    };
+    l.onFlush = [&l, hold] {
+      if (!hold->placed || l.Sent().find(kEnd) == std::string::npos) return;
+      std::lock_guard<std::mutex> g(hold->m);
+      hold->released = true;
+      hold->cv.notify_all();
+    };
+    keys.Answer("\r");
+    EXPECT_EQ(ShowPicture(path, false), '\r');
+    EXPECT_TRUE(hold->placed) << "the local copy was never behind";
+    EXPECT_FALSE(hold->timedOut) << "the door waited for the local copy before the caller had the prompt";
+    // The local screen ends as drawn in place: the prompt in the normal
+    // colour, the cursor at the top.
+    EXPECT_EQ(Row(24), kEnd);
+    EXPECT_EQ(screen.At(1, 24).attr, 0x07);
+    EXPECT_EQ(screen.WhereX(), 1);
+    EXPECT_EQ(screen.WhereY(), 1);
+    l.onWrite = nullptr;
+    l.onFlush = nullptr;
+  }
+  plat::Dev().display = &display;
 }
 
 TEST_F(PictureTest, SpeedDelaySleepsTheStepsItOwes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "kit/ansi_parser.h"
 #include "kit/caller_tunes.h"
@@ -683,13 +684,16 @@ void AnsiSetAttribute(uint16_t n) {
 }
 
 void AnsiFollowSgr(std::string_view seq) {
-  LocalCopyCatchUp();
-  size_t pos = 2;
-  for (;;) {
-    Apply(attrs, ReadNumber(seq, pos));
-    if (pos >= seq.size() || seq[pos] != ';') break;
-    ++pos;
-  }
+  // In its turn after a picture still drawn beside the line: the door need
+  // not wait for the drawing to change the colours it follows.
+  LocalCopyChange([s = std::string(seq)] {
+    size_t pos = 2;
+    for (;;) {
+      Apply(attrs, ReadNumber(s, pos));
+      if (pos >= s.size() || s[pos] != ';') break;
+      ++pos;
+    }
+  });
 }
 
 void AnsiReset() {

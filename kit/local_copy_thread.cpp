@@ -2,9 +2,12 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/devices.h"
 
@@ -16,13 +19,20 @@ namespace {
 // for the drawing rather than copying itself whole.
 constexpr size_t kMostAhead = 4 * 1024 * 1024;
 
+// Bytes to draw, or a change to the model made in its turn.
+struct Piece {
+  std::string bytes;
+  void (*draw)(std::string_view) = nullptr;
+  std::function<void()> change;
+};
+
 struct Shared {
   std::mutex lock;
-  std::condition_variable handed;  // bytes to draw, for the thread
+  std::condition_variable handed;  // pieces to draw, for the thread
   std::condition_variable drawn;   // the thread took or finished some
-  std::string queued;              // handed over, not yet taken
-  bool drawing = false;            // the thread holds bytes it draws
-  void (*draw)(std::string_view) = nullptr;
+  std::vector<Piece> queued;       // handed over, not yet taken
+  size_t queuedBytes = 0;
+  bool drawing = false;            // the thread holds pieces it draws
 };
 
 // Never destroyed: the thread lives until the process ends, and may still
@@ -40,20 +50,40 @@ plat::Screen* hooked = nullptr;    // the model whose hook is set
 void Draw() {
   plat::drawingBeside = true;
   Shared& s = State();
-  std::string chunk;
+  std::vector<Piece> pieces;
   std::unique_lock<std::mutex> guard(s.lock);
   for (;;) {
     s.handed.wait(guard, [&] { return !s.queued.empty(); });
-    chunk.swap(s.queued);
-    void (*draw)(std::string_view) = s.draw;
+    pieces.swap(s.queued);
+    s.queuedBytes = 0;
     s.drawing = true;
     s.drawn.notify_all();  // room for more
     guard.unlock();
-    draw(chunk);
-    chunk.clear();
+    for (Piece& p : pieces) {
+      if (p.change) p.change();
+      else p.draw(p.bytes);
+    }
+    pieces.clear();
     guard.lock();
     s.drawing = false;
     s.drawn.notify_all();
+  }
+}
+
+void Start() {
+  if (started) return;
+  std::thread(Draw).detach();
+  // Before the model goes with the other static objects at exit.
+  std::atexit(LocalCopyCatchUp);
+  started = true;
+}
+
+void Hook() {
+  plat::Screen* screen = plat::Dev().screen;
+  if (hooked != screen) {
+    LocalCopyCatchUp();
+    screen->SetCatchUp(&LocalCopyCatchUp);
+    hooked = screen;
   }
 }
 
@@ -67,26 +97,31 @@ bool LocalCopyThreadUseful() {
 void LocalCopyHand(std::string_view bytes, void (*draw)(std::string_view)) {
   if (bytes.empty()) return;
   Shared& s = State();
-  if (!started) {
-    std::thread(Draw).detach();
-    // Before the model goes with the other static objects at exit.
-    std::atexit(LocalCopyCatchUp);
-    started = true;
-  }
-  plat::Screen* screen = plat::Dev().screen;
-  if (hooked != screen) {
-    LocalCopyCatchUp();
-    screen->SetCatchUp(&LocalCopyCatchUp);
-    hooked = screen;
-  }
+  Start();
+  Hook();
   {
     std::unique_lock<std::mutex> guard(s.lock);
-    s.drawn.wait(guard, [&] { return s.queued.size() < kMostAhead; });
-    s.draw = draw;
-    s.queued.append(bytes);
+    s.drawn.wait(guard, [&] { return s.queuedBytes < kMostAhead; });
+    if (s.queued.empty() || s.queued.back().change || s.queued.back().draw != draw)
+      s.queued.push_back(Piece{{}, draw, {}});
+    s.queued.back().bytes.append(bytes);
+    s.queuedBytes += bytes.size();
   }
   s.handed.notify_one();
   behind = true;
+}
+
+void LocalCopyChange(std::function<void()> change) {
+  if (!behind) {
+    change();
+    return;
+  }
+  Shared& s = State();
+  {
+    std::unique_lock<std::mutex> guard(s.lock);
+    s.queued.push_back(Piece{{}, nullptr, std::move(change)});
+  }
+  s.handed.notify_one();
 }
 
 void LocalCopyCatchUp() {

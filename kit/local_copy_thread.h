@@ -4,6 +4,7 @@
 // touches the local console model (its catch-up hook), so every other part
 // of the door sees the model as if it had been drawn in place.
 #pragma once
+#include <functional>
 #include <string_view>
 
 // A second processor is there to draw on (with one, drawing beside would
@@ -16,6 +17,12 @@ bool LocalCopyThreadUseful();
 // door's own thread hands bytes over; draw must touch nothing but the
 // model and the interpreter's own state.
 void LocalCopyHand(std::string_view bytes, void (*draw)(std::string_view));
+
+// A change to the model (a colour, a place, text) made after everything
+// handed over before, on the drawing thread while it is behind, else at
+// once: the door goes on without waiting for the drawing. Like draw, it
+// touches nothing but the model.
+void LocalCopyChange(std::function<void()> change);
 
 // Returns once everything handed over is drawn: at once when nothing is,
 // and on the drawing thread itself.

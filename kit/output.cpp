@@ -9,6 +9,7 @@
 #include "kit/caller_stream.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
+#include "kit/local_copy_thread.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/devices.h"
@@ -25,6 +26,15 @@ constexpr size_t kTextBound = 255;
 plat::Screen& Local() { return *plat::Dev().screen; }
 
 std::string_view Cut(std::string_view text) { return text.substr(0, kTextBound); }
+
+// The local screen's part of an output: now, or after the picture still
+// being drawn beside the line, in its turn (the caller need not wait for
+// the local screen to catch up).
+template <class Change>
+void OnLocal(Change change) {
+  if (LocalCopyBehind()) LocalCopyChange(change);
+  else change();
+}
 
 bool Remote() { return !Session.LocalMode; }
 
@@ -45,7 +55,7 @@ void WriteBoth(std::string_view text, bool beside = false) {
     text = quiet;
   }
   if (Session.LocalAnsi) {
-    if (beside) AnsiLocalWriteBeside(text);
+    if (beside || LocalCopyBehind()) AnsiLocalWriteBeside(text);
     else AnsiLocalWrite(text);
   } else {
     Local().Write(text);
@@ -151,7 +161,7 @@ void DoorSetBackground(int color) {
 }
 
 void DoorGotoXY(int column, int row) {
-  Local().GotoXY(column, row);
+  DoorLocalGotoXY(column, row);
   if (Remote()) DoorWriteRemote("\x1b[" + IntToText(row) + ";" + IntToText(column) + "f");
 }
 
@@ -164,13 +174,17 @@ void DoorMorePrompt() {
 }
 
 void DoorLocalColor(int color) {
-  if (Session.ColorScreen) Local().TextColor(color);
+  if (Session.ColorScreen) OnLocal([color] { Local().TextColor(color); });
   Session.LocalForeground = static_cast<int16_t>(color);
 }
 
 void DoorLocalBackground(int color) {
-  if (Session.ColorScreen) Local().TextBackground(color);
+  if (Session.ColorScreen) OnLocal([color] { Local().TextBackground(color); });
   Session.LocalBackground = static_cast<int16_t>(color);
+}
+
+void DoorLocalGotoXY(int column, int row) {
+  OnLocal([column, row] { Local().GotoXY(column, row); });
 }
 
 void DoorLocalWrite(std::string_view text) {

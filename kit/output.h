@@ -23,8 +23,12 @@ void DoorSetColor(int color);
 void DoorSetBackground(int color);
 void DoorGotoXY(int column, int row);
 void DoorMorePrompt();
+// The local screen's colours and cursor. Right after a picture whose local
+// copy is still drawn beside the line, these (and DoorWrite's local copy)
+// take effect in their turn after it, and the door does not wait.
 void DoorLocalColor(int color);
 void DoorLocalBackground(int color);
+void DoorLocalGotoXY(int column, int row);
 
 // The local screen only, as plain console text (start-up messages, the
 // status line's neighbours, the kit's fatal messages).
