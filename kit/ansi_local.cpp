@@ -630,21 +630,51 @@ void AnsiLocalWrite(std::string_view bytes) {
   parser.FeedRuns(bytes, console);
 }
 
+namespace {
+
+// The door's thread: whether a scroll region stood when the drawing beside
+// the line began, and whether a byte handed over since may end a sequence
+// that sets one ("r" after ESC "[" and parameters, or where that cannot be
+// told within the piece).
+bool regionBefore = false;
+bool regionMayChange = false;
+
+bool MaySetRegion(std::string_view b) {
+  for (size_t i = 0; i < b.size(); ++i) {
+    const void* r = std::memchr(b.data() + i, 'r', b.size() - i);
+    if (r == nullptr) return false;
+    i = static_cast<size_t>(static_cast<const char*>(r) - b.data());
+    size_t j = i;
+    while (j > 0 && (static_cast<uint8_t>(b[j - 1]) & 0xE0) == 0x20 && b[j - 1] <= '?') --j;
+    if (j < 2 || (b[j - 1] == '[' && b[j - 2] == 27)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void AnsiLocalWriteBeside(std::string_view bytes) {
   // A short piece is not worth a hand-over, unless the thread is busy
   // anyway (drawing it here would wait for the thread first).
   constexpr size_t kWorthHanding = 512;
   bool behind = LocalCopyBehind();
-  if (!behind) beside = parser;
+  if (!behind) {
+    beside = parser;
+    regionBefore = region.Active();
+    regionMayChange = false;
+  }
   if ((!behind && bytes.size() < kWorthHanding) || !LocalCopyThreadUseful() || !DrawableBeside(bytes, beside)) {
     AnsiLocalWrite(bytes);
     return;
   }
   FollowBeside(bytes);
+  if (!regionMayChange) regionMayChange = MaySetRegion(bytes);
   LocalCopyHand(bytes, &DrawInPlace);
 }
 
 bool AnsiScrollRegionSet() {
+  // Nothing drawn beside since it was known can have set or ended one.
+  if (LocalCopyBehind() && !regionMayChange) return regionBefore;
   LocalCopyCatchUp();
   return region.Active();
 }
