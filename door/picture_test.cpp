@@ -530,6 +530,35 @@ TEST_F(PictureTest, TheEndPromptReachesTheCallerWhileTheLocalCopyIsDrawn) {
   plat::Dev().display = &display;
 }
 
+// A scroll region a long picture sets is ended after it, also when the
+// picture's local copy was drawn beside the line (the door then tells from
+// the bytes it handed over whether a region may have changed).
+TEST_F(PictureTest, AScrollRegionSetByAPictureDrawnBesideTheLineEndsWithIt) {
+  if (!LocalCopyThreadUseful()) GTEST_SKIP() << "one processor: nothing is drawn beside the line";
+  std::string filler;
+  while (filler.size() < 60000) filler += "\x1b[1;1H\x1b[0;3" + std::to_string(filler.size() % 8) + "m" + std::string(70, 'x');
+  struct {
+    std::string middle;
+    size_t ends;  // "ESC [ r" the door sends after the picture
+  } cases[] = {
+      {"\x1b[6;12r", 1},
+      {"\x1b[6;12r" + filler + "\x1b[r", 0},
+      {"", 0},
+      {"a word with r in it, 5r", 0},
+  };
+  for (const auto& c : cases) {
+    std::string art;
+    for (int row = 1; row <= 40; ++row) art += "row " + std::to_string(row) + "\r\n";
+    art += filler + c.middle + filler;
+    fakes::FakeLine& l = UseLine();
+    PictureBaud = 0;
+    keys.Answer("\r");
+    ShowPicture(Put("REGION.ANS", art), false);
+    EXPECT_EQ(Count(l.Sent(), "\x1b[r") - Count(art, "\x1b[r"), c.ends) << c.middle.substr(0, 12);
+    AnsiReset();
+  }
+}
+
 TEST_F(PictureTest, SpeedDelaySleepsTheStepsItOwes) {
   int64_t start = clock.MonotonicMs();
   for (int i = 0; i < 1000; ++i) SpeedDelay(50);  // 1000 x 200 us
