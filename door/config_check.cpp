@@ -16,7 +16,6 @@
 #include "kit/config_report.h"
 #include "kit/door_start.h"
 #include "kit/drop/bbs_types.h"
-#include "kit/drop/lastus.h"
 #include "kit/drop/reader.h"
 #include "kit/kit_config.h"
 #include "kit/session.h"
@@ -37,24 +36,7 @@ constexpr const char* kUsage = "usage: lumadex --check [NODE] [CONFIG]";
 
 // The drop file a BBS type reads, "" for the types that take the caller
 // from the command line.
-std::string DropFileFor(uint8_t type, int node) {
-  switch (type) {
-    case kBbsQuick: return "DORINFO1.DEF";
-    case kBbsRbbs:
-    case kBbsRa: return "DORINFO" + IntToText(node) + ".DEF";
-    case kBbsWwiv: return "CHAIN.TXT";
-    case kBbsPcb12:
-    case kBbsPcb14: return "PCBOARD.SYS";
-    case kBbsPhoenix: return "INFO.BBS";
-    case kBbsWildcat:
-    case kBbsGenesis: return "CALLINFO.BBS";
-    case kBbsGt: return "GTUSER.BBS";
-    case kBbsOpus: return LastusFileName(node);
-    case kBbsDoorSys: return "DOOR.SYS";
-    case kBbsDoor32: return "DOOR32.SYS";
-    default: return "";
-  }
-}
+std::string DropFileFor(uint8_t type, int node) { return UpperText(BbsTypeDropFile(type, node)); }
 
 std::string stopReport;
 void KeepReport(const std::string& line) { stopReport = line; }

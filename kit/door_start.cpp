@@ -1,5 +1,6 @@
 #include "kit/door_start.h"
 
+#include "kit/com_port_info.h"
 #include "kit/drop/bbs_types.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
@@ -13,8 +14,6 @@
 #include "platform/line_open.h"
 #include "platform/exec.h"
 #include "platform/files/exit_chain.h"
-
-std::vector<std::string> DoorParams;
 
 namespace {
 
@@ -89,12 +88,6 @@ void LocalWindow() {
 }
 
 }  // namespace
-
-bool DoorHasParam(std::string_view text) {
-  for (const auto& p : DoorParams)
-    if (UpperText(p) == text) return true;
-  return false;
-}
 
 void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
   DoorSession& s = Session;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "kit/config_report.h"
+#include "kit/drop/bbs_types.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
@@ -29,21 +30,6 @@ void BadValue(const std::string& line) {
   ConfigStopProblem(readingHost, readingLine, "Invalid Parameter, " + line);
   if (!ConfigChecking()) DoorConfigError(line);
 }
-
-struct BbsTypeName {
-  const char* text;
-  uint8_t value;
-};
-
-// Compared exactly, letter case included.
-constexpr BbsTypeName kBbsTypes[] = {
-    {"LINE-A", kBbsLineA},  {"LINE-B", kBbsLineB},   {"PCB12", kBbsPcb12},
-    {"WWIV", kBbsWwiv},     {"QUICK", kBbsQuick},    {"RBBS", kBbsRbbs},
-    {"PHOENIX", kBbsPhoenix}, {"WILDCAT", kBbsWildcat}, {"PCB14", kBbsPcb14},
-    {"OPUS17x", kBbsOpus},  {"GT", kBbsGt},          {"RA", kBbsRa},
-    {"GENESIS", kBbsGenesis}, {"WC3.0", kBbsDoorSys}, {"GAP", kBbsDoorSys},
-    {"DOOR32", kBbsDoor32},
-};
 
 std::string CurrentDirectory() {
   std::error_code ec;
@@ -91,10 +77,8 @@ void ApplyLine(const std::string& line) {
     if (p.empty() || (p.back() != '\\' && p.back() != ':' && p.back() != '/')) p += p.find('/') != std::string::npos ? "/" : "\\";
     s.BbsPath = Bounded(p, kPathBound);
   } else if (key == "BBSTYPE") {
-    uint8_t type = 0;
-    for (const auto& t : kBbsTypes)
-      if (value == t.text) type = t.value;
-    if (type == 0) return BadValue(line);
+    uint8_t type = BbsTypeNamed(value);
+    if (type == kBbsNone) return BadValue(line);
     s.BbsType = type;
   } else if (key == "STATUS") {
     if (value == "ON") s.StatusLineOn = true;

@@ -26,25 +26,6 @@ enum class TerminalFamily : uint8_t {
   kVt,    // VT-style (xterm and its kin): the wrap waits, a clear stays
 };
 
-enum BbsKind : uint8_t {
-  kBbsNone = 0,
-  kBbsLineA = 1,
-  kBbsLineB = 2,
-  kBbsPcb12 = 4,
-  kBbsWwiv = 5,
-  kBbsQuick = 6,
-  kBbsRbbs = 7,
-  kBbsPhoenix = 8,
-  kBbsWildcat = 9,
-  kBbsPcb14 = 10,
-  kBbsOpus = 11,
-  kBbsGt = 12,
-  kBbsRa = 13,
-  kBbsGenesis = 14,
-  kBbsDoorSys = 15,
-  kBbsDoor32 = 16,
-};
-
 // The introducer the caller's terminal gets for a tune: as the file has it,
 // ESC [ N, ESC [ |, or no tune at all.
 enum class MusicIntro : uint8_t { kAsFile, kN, kBar, kOff };

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/drop/door32.h"
-#include "kit/drop/door_sys.h"
+#include "kit/drop/bbs_types.h"
 #include "kit/drop/test_fixture.h"
 #include "kit/input.h"
 #include "kit/session.h"
@@ -250,12 +249,12 @@ TEST_F(HostileNameLogTest, ControlBytesInTheCallersNameAreLoggedEscaped) {
     void (*reader)();
     std::string (*text)(const std::string& name);
   } drops[] = {
-      {"door.sys", DoorReadDoorSys,
+      {"door.sys", [] { DoorReadCallerDataOf(kBbsDoorSys); },
        [](const std::string& name) {
          return droptest::DosLines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "London",
                                     "555", "555", "SECRET", "100", "5", "01/01/90", "3600", "60", "GR"});
        }},
-      {"door32.sys", DoorReadDoor32,
+      {"door32.sys", [] { DoorReadCallerDataOf(kBbsDoor32); },
        [](const std::string& name) {
          return droptest::DosLines({"0", "0", "38400", "Harbourmaster 3.20", "17", name, name, "90", "60", "1", "1"});
        }},

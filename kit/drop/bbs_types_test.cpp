@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/com_port_info.h"
 #include "kit/door_start.h"
 #include "kit/drop/test_fixture.h"
 
@@ -120,3 +121,27 @@ TEST_F(CallerModeTest, ComPortInfoShowsTheAccessLevelUnsigned) {
 }
 
 }  // namespace
+
+TEST(BbsTypeTable, WordsAndTheFileEachTypeReads) {
+  struct {
+    const char* word;
+    uint8_t type;
+    int node;
+    const char* file;
+  } cases[] = {
+      {"LINE-A", kBbsLineA, 3, ""},           {"LINE-B", kBbsLineB, 3, ""},
+      {"QUICK", kBbsQuick, 3, "DORINFO1.DEF"}, {"RBBS", kBbsRbbs, 3, "DORINFO3.DEF"},
+      {"RA", kBbsRa, 12, "DORINFO12.DEF"},     {"OPUS17x", kBbsOpus, 3, "LASTUS02.DAT"},
+      {"WC3.0", kBbsDoorSys, 3, "DOOR.SYS"},   {"GAP", kBbsDoorSys, 3, "DOOR.SYS"},
+      {"PCB14", kBbsPcb14, 3, "pcboard.sys"},  {"DOOR32", kBbsDoor32, 3, "door32.sys"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BbsTypeNamed(c.word), c.type) << c.word;
+    EXPECT_EQ(BbsTypeDropFile(c.type, c.node), c.file) << c.word;
+  }
+  // Words are compared exactly; 3 and unknown numbers have no row.
+  EXPECT_EQ(BbsTypeNamed("opus17x"), kBbsNone);
+  EXPECT_EQ(BbsTypeNamed("DOOR"), kBbsNone);
+  EXPECT_EQ(BbsTypeDropFile(3, 1), "");
+  EXPECT_EQ(BbsTypeDropFile(17, 1), "");
+}

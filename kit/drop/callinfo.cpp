@@ -1,51 +1,38 @@
 #include "kit/drop/callinfo.h"
 
 #include "kit/drop/reader.h"
-#include "kit/output.h"
-#include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/files/exit_chain.h"
 
 namespace {
 
-std::vector<std::string> ReadCallinfo(size_t count) {
-  auto lines = ReadDropLines("callinfo.bbs", count);
-  if (!lines) {
-    DoorLocalWriteLn("\a\aError in opening \"Callinfo.bbs\"");
-    plat::Halt(0);
-  }
-  return *lines;
-}
-
 // Lines 1, 4, 5 and 6, which both layouts share.
-void ReadCommon(const std::vector<std::string>& l) {
-  DoorSession& s = Session;
-  DropSetUserName(l[0]);
-  s.AccessLevel = DropClamped<uint16_t>(DropNumber(l[3]));
-  s.TimeLeft = DropClamped<int16_t>(DropNumber(l[4]));
-  s.Graphics = UpperText(l[5]) == "COLOR" ? 3 : 1;
+DropCaller CommonCaller(const std::vector<std::string>& l) {
+  DropCaller c;
+  DropSetUserName(c, l[0]);
+  c.access = DropClamped<uint16_t>(DropNumber(l[3]));
+  c.minutes = DropClamped<int16_t>(DropNumber(l[4]));
+  c.graphics = UpperText(l[5]) == "COLOR" ? 3 : 1;
+  return c;
 }
 
 }  // namespace
 
-void DoorReadCallinfo() {
-  std::vector<std::string> l = ReadCallinfo(31);
-  DoorSession& s = Session;
-  ReadCommon(l);
-  s.LocalMode = UpperText(l[27]) != "REMOTE";
-  s.ComPort = DropPortDigit(l[28]);
+DropCaller CallinfoCaller(const std::vector<std::string>& l) {
+  DropCaller c = CommonCaller(l);
+  c.line.local = UpperText(l[27]) != "REMOTE";
+  c.line.port = DropPortDigit(l[28]);
   // The whole rate: 38400 and above are ordinary and must not wrap.
-  s.CallerBaud = DropNumber(l[30]);
+  c.rate = DropNumber(l[30]);
+  return c;
 }
 
-void DoorReadCallinfoGenesis() {
-  std::vector<std::string> l = ReadCallinfo(28);
-  DoorSession& s = Session;
-  ReadCommon(l);
-  if (l[1] == "0") s.CallerBaud = 2400;
-  else if (l[1] == "1") s.CallerBaud = 300;
-  else if (l[1] == "2") s.CallerBaud = 1200;
-  else if (l[1] == "3") s.CallerBaud = 9600;
-  else if (l[1] == "4") s.CallerBaud = 19200;
-  s.LocalMode = UpperText(l[27]) != "REMOTE;";
+DropCaller CallinfoGenesisCaller(const std::vector<std::string>& l) {
+  DropCaller c = CommonCaller(l);
+  if (l[1] == "0") c.rate = 2400;
+  else if (l[1] == "1") c.rate = 300;
+  else if (l[1] == "2") c.rate = 1200;
+  else if (l[1] == "3") c.rate = 9600;
+  else if (l[1] == "4") c.rate = 19200;
+  c.line.local = UpperText(l[27]) != "REMOTE;";
+  return c;
 }

@@ -1,9 +1,7 @@
 #include "kit/drop/chain_txt.h"
 
 #include "kit/drop/reader.h"
-#include "kit/output.h"
 #include "kit/session.h"
-#include "platform/files/exit_chain.h"
 
 namespace {
 
@@ -18,23 +16,18 @@ int16_t MinutesOfSeconds(std::string_view text) {
 
 }  // namespace
 
-void DoorReadChainTxt() {
-  auto lines = ReadDropLines("chain.txt", 23);
-  if (!lines) {
-    DoorLocalWriteLn("\a\aError in opening \"Chain.txt\"");
-    plat::Halt(0);
-  }
-  const std::vector<std::string>& l = *lines;
-  DoorSession& s = Session;
-  DropSetUserName(l[2]);
-  s.AccessLevel = DropClamped<uint16_t>(DropNumber(l[10]));
-  s.Graphics = l[13] == "0" ? 1 : 3;
-  s.LocalMode = l[14] == "0";
-  s.TimeLeft = MinutesOfSeconds(l[15]);
-  s.CallerBaud = DropNumber(l[19]);
-  s.ComPort = DropClamped<uint8_t>(DropNumber(l[20]));
-  s.BbsName = Bounded(l[21], kPathBound);
+DropCaller ChainTxtCaller(const std::vector<std::string>& l) {
+  DropCaller c;
+  DropSetUserName(c, l[2]);
+  c.access = DropClamped<uint16_t>(DropNumber(l[10]));
+  c.graphics = l[13] == "0" ? 1 : 3;
+  c.line.local = l[14] == "0";
+  c.minutes = MinutesOfSeconds(l[15]);
+  c.rate = DropNumber(l[19]);
+  c.line.port = DropClamped<uint8_t>(DropNumber(l[20]));
+  c.bbsName = Bounded(l[21], kPathBound);
   size_t space = l[22].find(' ');
-  s.SysopFirstName = Bounded(l[22].substr(0, space), kNameBound);
-  s.SysopLastName = space == std::string::npos ? "" : Bounded(l[22].substr(space + 1), kNameBound);
+  c.sysopFirstName = Bounded(l[22].substr(0, space), kNameBound);
+  c.sysopLastName = space == std::string::npos ? "" : Bounded(l[22].substr(space + 1), kNameBound);
+  return c;
 }

@@ -1,4 +1,5 @@
 #include "kit/drop/chain_txt.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST_F(ChainTxtTest, Layout) {
   };
   for (const auto& c : cases) {
     Write("CHAIN.TXT", c.file);
-    DoorReadChainTxt();
+    DoorReadCallerDataOf(kBbsWwiv);
     EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
     EXPECT_EQ(Session.UserLastName, c.last) << c.name;
     EXPECT_EQ(Session.AccessLevel, 100) << c.name;
@@ -56,7 +57,7 @@ TEST_F(ChainTxtTest, Layout) {
 TEST_F(ChainTxtTest, ShortFileAndMissingFile) {
   Write("chain.txt", DosLines({"1", "X", "ANN SMITH", "", "31"}));
   Session.BbsName = "configured";
-  DoorReadChainTxt();
+  DoorReadCallerDataOf(kBbsWwiv);
   EXPECT_EQ(Session.UserFirstName, "ANN");
   EXPECT_EQ(Session.AccessLevel, 0);
   EXPECT_EQ(Session.TimeLeft, 0);
@@ -65,7 +66,7 @@ TEST_F(ChainTxtTest, ShortFileAndMissingFile) {
   EXPECT_EQ(Session.BbsName, "");  // line 22 replaces the configured name
 
   Remove("chain.txt");
-  EXPECT_EQ(Run(DoorReadChainTxt), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsWwiv); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"Chain.txt\"\n"));
   EXPECT_EQ(display.beeps, 2);
 }

@@ -1,4 +1,5 @@
 #include "kit/drop/command_line_callers.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(CommandLineCallersTest, LineASwitches) {
     Session.UserFirstName.clear();
     Session.UserLastName.clear();
     DoorParams = c.params;
-    DoorReadLineA();
+    DoorReadCallerDataOf(kBbsLineA);
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.ComPort, c.port) << c.name;
     EXPECT_EQ(Session.TimeLeft, c.minutes) << c.name;
@@ -68,7 +69,7 @@ TEST_F(CommandLineCallersTest, LineAWithoutAUsableRate) {
     screen.ClrScr();
     display.beeps = 0;
     DoorParams = params;
-    EXPECT_EQ(Run(DoorReadLineA), 0) << params[0];
+    EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsLineA); }), 0) << params[0];
     EXPECT_TRUE(Shows("Invalid / Missing -B value\n")) << Screen();
     EXPECT_EQ(display.beeps, 1);
   }
@@ -95,7 +96,7 @@ TEST_F(CommandLineCallersTest, LineBPositions) {
     Session.MaxTime = 0;
     Session.AccessLevel = 0;
     DoorParams = c.params;
-    DoorReadLineB();
+    DoorReadCallerDataOf(kBbsLineB);
     EXPECT_EQ(Session.ComPort, c.port) << c.name;
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.TimeLeft, c.minutes) << c.name;
@@ -110,7 +111,7 @@ TEST_F(CommandLineCallersTest, LineBWithoutAUsableRate) {
     screen.ClrScr();
     display.beeps = 0;
     DoorParams = params;
-    EXPECT_EQ(Run(DoorReadLineB), 0) << params.size();
+    EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsLineB); }), 0) << params.size();
     EXPECT_TRUE(Shows("Invalid baud rate specified\n")) << Screen();
     EXPECT_EQ(display.beeps, 1);
   }

@@ -2,26 +2,27 @@
 // today's BBS packages write for doors.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "kit/drop/caller.h"
 
 // Longest time left the file is believed for; a larger number is taken as
 // seconds (some writers put seconds on the minutes line).
 constexpr int32_t kDoor32MaxMinutes = 1440;
 
-// Reads door32.sys from BbsPath and sets the line (ComDevice), rate, the
-// user's names, access level, minutes left, graphics and node. A COMDEVICE
-// that names a line stays the line; otherwise:
-//   comm type 0        the caller is on standard input/output: "stdio"
-//   comm type 1        a serial port on the inherited descriptor N as
-//                      "/dev/fd/N"; with no handle, "stdio"
-//   comm type 2        handle N an inherited socket: "telnet:N", or "socket:N"
-//                      when COMDEVICE is "socket" (the host strips telnet);
-//                      a terminal or a pipe: "stdio" (BBS packages that put
-//                      the caller on a pseudo-terminal write 2 as well);
-//                      anything else: said on the local screen, "stdio"
+// From the file's first 11 lines: the line, rate, the user's names, access
+// level, minutes left, graphics and node. The line by comm type (the sysop's
+// COMDEVICE still names the line when it names one, ApplyDropCaller):
+//   comm type 0        the caller is on standard input/output
+//   comm type 1        a serial port on the inherited descriptor N
+//                      ("/dev/fd/N"); with no handle, standard input/output
+//   comm type 2        handle N, an inherited socket ("telnet:N", or
+//                      "socket:N" when COMDEVICE is "socket"); a terminal,
+//                      a pipe or no handle: standard input/output
 // The session is never local: /L is how the sysop asks for that.
-// A missing file ends the program (exit 0).
-void DoorReadDoor32();
+DropCaller Door32Caller(const std::vector<std::string>& lines);
 
 // Minutes the door believes from the minutes-left line: negative gives 0; up
 // to kDoor32MaxMinutes as written; more is seconds, in whole minutes rounded

@@ -1,4 +1,5 @@
 #include "kit/drop/door32.h"
+#include "kit/drop/bbs_types.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(Door32Test, Layout) {
     Session.LocalMode = true;
     Session.NodeNumber = 5;
     Write("DOOR32.SYS", c.file);
-    DoorReadDoor32();
+    DoorReadCallerDataOf(kBbsDoor32);
     EXPECT_EQ(Session.ComDevice, c.device) << c.name;
     EXPECT_FALSE(Session.LocalMode) << c.name;
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
@@ -131,7 +132,7 @@ TEST_F(Door32Test, TelnetWithoutASocketIsSaidAndUsesStdio) {
   for (const auto& c : cases) {
     Session.ComDevice.clear();
     Write("door32.sys", Door32("2", c.handle, "38400", "A B", "ab", "60", "1", "1"));
-    DoorReadDoor32();
+    DoorReadCallerDataOf(kBbsDoor32);
     EXPECT_EQ(Session.ComDevice, "stdio") << c.handle;
     EXPECT_TRUE(Shows(c.said)) << c.handle << "\n" << Screen();
   }
@@ -169,21 +170,21 @@ TEST(Door32Minutes, WwivWritesSeconds) {
 
 TEST_F(Door32Test, WwivTimeAndHugeHandles) {
   Write("door32.sys", DosLines({"0", "4", "38400", "WWIV 5.7.2", "1", "Ann Other", "ann", "30", "1200", "1", "2"}));
-  DoorReadDoor32();
+  DoorReadCallerDataOf(kBbsDoor32);
   EXPECT_EQ(Session.TimeLeft, 20);
   // A handle beyond every descriptor is held at the end of the range: never
   // wrapped to 0, which is the door's standard input. Being no socket, it
   // leaves the caller on standard input/output, and the sysop is told.
   Session.ComDevice.clear();  // no COMDEVICE in the kit configuration
   Write("door32.sys", DosLines({"2", "1099511627776", "38400", "Test 1", "1", "A B", "ab", "30", "60", "1", "2"}));
-  DoorReadDoor32();
+  DoorReadCallerDataOf(kBbsDoor32);
   EXPECT_EQ(Session.ComDevice, "stdio");
   EXPECT_TRUE(Shows("DOOR32.SYS: handle 2147483647 is not a socket")) << Screen();
 }
 
 TEST_F(Door32Test, ShortAndMissingFiles) {
   Write("door32.sys", DosLines({"2", Socket(), "57600"}));
-  DoorReadDoor32();
+  DoorReadCallerDataOf(kBbsDoor32);
   EXPECT_EQ(Session.ComDevice, "telnet:" + Socket());
   EXPECT_EQ(Session.CallerBaud, 57600);
   EXPECT_EQ(Session.UserFirstName, "");
@@ -191,7 +192,7 @@ TEST_F(Door32Test, ShortAndMissingFiles) {
   EXPECT_EQ(Session.Graphics, 1);
 
   Remove("door32.sys");
-  EXPECT_EQ(Run(DoorReadDoor32), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsDoor32); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"DOOR32.SYS\"\n"));
   EXPECT_EQ(display.beeps, 2);
 }

@@ -1,26 +1,18 @@
 #include "kit/drop/door_sys.h"
 
 #include "kit/drop/reader.h"
-#include "kit/output.h"
-#include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/files/exit_chain.h"
 
-void DoorReadDoorSys() {
-  auto lines = ReadDropLines("DOOR.SYS", 20);
-  if (!lines) {
-    DoorLocalWriteLn("\a\aError in opening \"DOOR.SYS\"");
-    plat::Halt(0);
-  }
-  const std::vector<std::string>& l = *lines;
-  DoorSession& s = Session;
-  s.LocalMode = false;
-  s.ComPort = DropPortDigit(l[0]);
-  if (s.ComPort == 0) s.LocalMode = true;
-  s.CallerBaud = DropNumber(l[4]);
-  if (s.CallerBaud == 0) s.LocalMode = true;
-  DropSetUserName(l[9]);
-  s.AccessLevel = DropClamped<uint16_t>(DropNumber(l[14]));
-  s.TimeLeft = DropClamped<int16_t>(DropNumber(l[18]));
-  s.Graphics = UpperText(l[19]) == "GR" ? 3 : 1;
+DropCaller DoorSysCaller(const std::vector<std::string>& l) {
+  DropCaller c;
+  uint8_t port = DropPortDigit(l[0]);
+  int32_t rate = DropNumber(l[4]);
+  c.line.port = port;
+  c.line.local = port == 0 || rate == 0;
+  c.rate = rate;
+  DropSetUserName(c, l[9]);
+  c.access = DropClamped<uint16_t>(DropNumber(l[14]));
+  c.minutes = DropClamped<int16_t>(DropNumber(l[18]));
+  c.graphics = UpperText(l[19]) == "GR" ? 3 : 1;
+  return c;
 }

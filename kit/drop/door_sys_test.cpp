@@ -1,4 +1,5 @@
 #include "kit/drop/door_sys.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST_F(DoorSysTest, Layout) {
   for (const auto& c : cases) {
     Session.LocalMode = true;
     Write("door.sys", c.file);
-    DoorReadDoorSys();
+    DoorReadCallerDataOf(kBbsDoorSys);
     EXPECT_EQ(Session.ComPort, c.port) << c.name;
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.LocalMode, c.local) << c.name;
@@ -66,7 +67,7 @@ TEST_F(DoorSysTest, LargeNumbersAreHeldNeverWrapped) {
     std::vector<std::string> lines = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Ann Other",
                                       "Here", "1", "2", "X", c.level, "3", "01/01/26", "0", c.minutes, "GR"};
     Write("DOOR.SYS", DosLines(lines));
-    DoorReadDoorSys();
+    DoorReadCallerDataOf(kBbsDoorSys);
     EXPECT_EQ(Session.TimeLeft, c.timeLeft) << c.minutes;
     EXPECT_EQ(Session.AccessLevel, c.access) << c.level;
   }
@@ -74,14 +75,14 @@ TEST_F(DoorSysTest, LargeNumbersAreHeldNeverWrapped) {
 
 TEST_F(DoorSysTest, ShortFileAndMissingFile) {
   Write("DOOR.SYS", DosLines({"COM1:", "2400", "8", "1", "2400"}));
-  DoorReadDoorSys();
+  DoorReadCallerDataOf(kBbsDoorSys);
   EXPECT_EQ(Session.UserFirstName, "");
   EXPECT_EQ(Session.AccessLevel, 0);
   EXPECT_EQ(Session.TimeLeft, 0);
   EXPECT_EQ(Session.Graphics, 1);
 
   Remove("DOOR.SYS");
-  EXPECT_EQ(Run(DoorReadDoorSys), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsDoorSys); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"DOOR.SYS\"\n"));
   EXPECT_EQ(display.beeps, 2);
 }

@@ -1,9 +1,8 @@
 #include "kit/drop/dorinfo.h"
 
 #include "kit/drop/reader.h"
-#include "kit/output.h"
+#include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/files/exit_chain.h"
 
 namespace {
 
@@ -17,7 +16,8 @@ int32_t TrimmedNumber(std::string_view text) {
 // "19200 BAUD,N,8,1": the text up to two characters before "BAUD". Some
 // writers put the number alone ("57600"): then the digits it starts with;
 // read the other way it would be rate 0, a local session for a caller.
-void ReadRate(const std::string& line) {
+// True when the rate says the session is local.
+bool ReadRate(const std::string& line, DropCaller& c) {
   std::string upper = UpperText(line);
   size_t baud = upper.find("BAUD");
   std::string rate;
@@ -29,41 +29,35 @@ void ReadRate(const std::string& line) {
     rate = upper.substr(0, baud - 1);
   }
   if (!rate.empty() && rate.front() == ' ') rate.erase(0, 1);
-  Session.CallerBaud = DropNumber(rate);
-  if (rate == "LOCA" || rate == "LOCAL" || Session.CallerBaud == 0) Session.LocalMode = true;
+  c.rate = DropNumber(rate);
+  return rate == "LOCA" || rate == "LOCAL" || *c.rate == 0;
 }
 
-int16_t GraphicsOfCode(BbsKind flavour, int32_t code) {
-  int32_t g = flavour == kBbsRbbs || code <= 0 ? code + 1 : 3;
+int16_t GraphicsOfCode(bool rbbs, int32_t code) {
+  int32_t g = rbbs || code <= 0 ? code + 1 : 3;
   return static_cast<int16_t>(g > 3 ? 3 : g);
 }
 
 }  // namespace
 
-void DoorReadDorinfo(BbsKind flavour) {
-  DoorSession& s = Session;
-  s.AccessLevel = 0;
-  int n = flavour == kBbsQuick ? 1 : s.NodeNumber;
-  std::string name = "DORINFO" + IntToText(n) + ".DEF";
-  auto lines = ReadDropLines(name, 12);
-  if (!lines) {
-    DoorLocalWriteLn("\a\aCan't open " + name + "\a\a");
-    plat::Halt(0);
+std::string DorinfoFileName(int node) { return "DORINFO" + IntToText(node) + ".DEF"; }
+
+DropCaller DorinfoCaller(const std::vector<std::string>& l, bool rbbsGraphics) {
+  DropCaller c;
+  uint8_t port = DropPortDigit(l[3]);
+  c.line.port = port;
+  bool localRate = ReadRate(l[4], c);
+  c.line.local = port == 0 || localRate;
+  c.graphics = GraphicsOfCode(rbbsGraphics, TrimmedNumber(l[9]));
+  c.access = DropClamped<uint16_t>(TrimmedNumber(l[10]));
+  c.minutes = DropClamped<int16_t>(TrimmedNumber(l[11]));
+  std::string first = UpperText(Bounded(l[6], kNameBound));
+  std::string last = UpperText(Bounded(l[7], kNameBound));
+  if (first == "SYSOP") {
+    first = Bounded(UpperText(l[1]), kNameBound);
+    last = Bounded(UpperText(l[2]), kNameBound);
   }
-  const std::vector<std::string>& l = *lines;
-  s.LocalMode = false;
-  s.ComPort = DropPortDigit(l[3]);
-  if (s.ComPort == 0) s.LocalMode = true;
-  ReadRate(l[4]);
-  s.UserFirstName = Bounded(l[6], kNameBound);
-  s.UserLastName = Bounded(l[7], kNameBound);
-  s.Graphics = GraphicsOfCode(flavour, TrimmedNumber(l[9]));
-  s.AccessLevel = DropClamped<uint16_t>(TrimmedNumber(l[10]));
-  s.TimeLeft = DropClamped<int16_t>(TrimmedNumber(l[11]));
-  s.UserFirstName = UpperText(s.UserFirstName);
-  s.UserLastName = UpperText(s.UserLastName);
-  if (s.UserFirstName == "SYSOP") {
-    s.UserFirstName = Bounded(UpperText(l[1]), kNameBound);
-    s.UserLastName = Bounded(UpperText(l[2]), kNameBound);
-  }
+  c.firstName = first;
+  c.lastName = last;
+  return c;
 }

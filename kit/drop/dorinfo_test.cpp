@@ -1,4 +1,5 @@
 #include "kit/drop/dorinfo.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(DorinfoTest, Layout) {
     Session.AccessLevel = 7;
     Session.NodeNumber = 2;
     Write(c.flavour == kBbsQuick ? "DORINFO1.DEF" : "DORINFO2.DEF", c.file);
-    DoorReadDorinfo(c.flavour);
+    DoorReadCallerDataOf(c.flavour);
     Check(c.want, c.name);
   }
   EXPECT_EQ(Session.SysopFirstName, "THE");  // the sysop rule leaves the sysop's fields alone
@@ -89,18 +90,18 @@ TEST_F(DorinfoTest, Layout) {
 TEST_F(DorinfoTest, FileNumberAndMissingFile) {
   Session.NodeNumber = 3;
   Write("dorinfo1.def", Dorinfo("COM1", "2400 BAUD", "QUICK", "ONE", "0"));
-  DoorReadDorinfo(kBbsQuick);
+  DoorReadCallerDataOf(kBbsQuick);
   EXPECT_EQ(Session.UserFirstName, "QUICK");
 
   display.beeps = 0;
-  EXPECT_EQ(Run([] { DoorReadDorinfo(kBbsRbbs); }), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsRbbs); }), 0);
   EXPECT_TRUE(Shows("Can't open DORINFO3.DEF\n")) << Screen();
   EXPECT_EQ(display.beeps, 4);
 
   Session.NodeNumber = 0;
   Session.BbsPath = "bbs/";
   Write("bbs/DORINFO0.DEF", Dorinfo("COM1", "2400 BAUD", "NODE", "ZERO", "0"));
-  DoorReadDorinfo(kBbsRa);
+  DoorReadCallerDataOf(kBbsRa);
   EXPECT_EQ(Session.UserFirstName, "NODE");
 }
 

@@ -1,4 +1,5 @@
 #include "kit/drop/lastus.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(LastusTest, Layout) {
     Session.NodeNumber = 3;
     Session.LocalMode = !c.local;
     Write("lastus02.dat", c.record.bytes);
-    DoorReadLastus();
+    DoorReadCallerDataOf(kBbsOpus);
     EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
     EXPECT_EQ(Session.UserLastName, c.last) << c.name;
     EXPECT_EQ(Session.AccessLevel, c.level) << c.name;
@@ -67,17 +68,17 @@ TEST_F(LastusTest, Layout) {
 TEST_F(LastusTest, MissingAndShortFiles) {
   Session.NodeNumber = 1;
   Session.BbsPath = "/no/such/opus/";
-  EXPECT_EQ(Run(DoorReadLastus), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsOpus); }), 0);
   EXPECT_TRUE(Shows("Can't open system file /no/such/opus/LASTUS00.DAT\n")) << Screen();
   EXPECT_EQ(display.beeps, 6);
 
   Session.BbsPath.clear();
   screen.ClrScr();
-  EXPECT_EQ(Run(DoorReadLastus), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsOpus); }), 0);
   EXPECT_TRUE(Shows("Can't open system file " + dir_.string() + "/LASTUS00.DAT\n")) << Screen();
 
   Write("LASTUS00.DAT", std::string(1082, '\0'));
-  EXPECT_EQ(Run(DoorReadLastus), 100);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsOpus); }), 100);
 }
 
 }  // namespace

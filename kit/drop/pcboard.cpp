@@ -3,15 +3,10 @@
 #include <cmath>
 
 #include "kit/drop/reader.h"
-#include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "platform/files/exit_chain.h"
-#include "platform/files/run_error.h"
 
 namespace {
-
-constexpr size_t kPcbRecord = 128;
 
 // First layout:                    Second layout:
 //   10     rate character            11      graphics "Y"
@@ -39,14 +34,14 @@ int32_t RateOfCharacter(char c) {
 bool NameEnd(char c) { return c == ' ' || c == '\0'; }
 
 // The first word, then every later character that is no blank, run together.
-void SplitRunTogether(std::string_view name) {
+void SplitRunTogether(std::string_view name, DropCaller& c) {
   size_t i = 0;
   while (i < name.size() && !NameEnd(name[i])) ++i;
   std::string first(name.substr(0, i)), last;
   for (; i < name.size(); ++i)
     if (!NameEnd(name[i])) last += name[i];
-  Session.UserFirstName = Bounded(first, kNameBound);
-  Session.UserLastName = Bounded(last, kNameBound);
+  c.firstName = UpperText(Bounded(first, kNameBound));
+  c.lastName = UpperText(Bounded(last, kNameBound));
 }
 
 // (A + B - C) / 60 minutes, each value truncated first, kept within 0..255.
@@ -66,48 +61,38 @@ double MbfSingle(std::string_view bytes) {
   return (b(2) & 0x80) ? -value : value;
 }
 
-void DoorReadPcbSys12() {
-  DoorSession& s = Session;
-  s.AccessLevel = 0;
-  s.LocalMode = false;
-  auto record = ReadDropRecord("PCBOARD.SYS", kPcbRecord);
-  if (!record) {
-    DoorLocalWriteLn("\a\a\aCan't read system file " + DropFileName("PCBOARD.SYS") + "\a\a\a");
-    plat::Halt(0);
-  }
-  std::string_view r = *record;
-  s.CallerBaud = RateOfCharacter(r[kP12Rate]);
-  if (r[kP12Rate] == 'L') s.LocalMode = true;
-  SplitRunTogether(r.substr(kP12Name, kP12NameWidth));
-  s.Graphics = r[kP12Graphics] == '0' ? 1 : 3;
-  s.TimeLeft = MinutesOfTimes(MbfSingle(r.substr(kP12TimeA, 4)), MbfSingle(r.substr(kP12TimeB, 4)),
-                              MbfSingle(r.substr(kP12TimeC, 4)));
-  s.UserFirstName = UpperText(s.UserFirstName);
-  s.UserLastName = UpperText(s.UserLastName);
+DropCaller PcbSys12Caller(std::string_view r) {
+  DropCaller c;
+  c.access = 0;
+  c.rate = RateOfCharacter(r[kP12Rate]);
+  c.line.local = r[kP12Rate] == 'L';
+  SplitRunTogether(r.substr(kP12Name, kP12NameWidth), c);
+  c.graphics = r[kP12Graphics] == '0' ? 1 : 3;
+  c.minutes = MinutesOfTimes(MbfSingle(r.substr(kP12TimeA, 4)), MbfSingle(r.substr(kP12TimeB, 4)),
+                             MbfSingle(r.substr(kP12TimeC, 4)));
+  return c;
 }
 
-void DoorReadPcbSys14() {
-  DoorSession& s = Session;
-  int error = plat::kFileNotFound;
-  auto record = ReadDropRecord("pcboard.sys", kPcbRecord, &error);
-  if (!record) plat::RunError(error, DropFileName("pcboard.sys"));
-  std::string_view r = *record;
-  s.Graphics = r[kP14Graphics] == 'Y' ? 3 : 1;
+DropCaller PcbSys14Caller(std::string_view r) {
+  DropCaller c;
+  c.graphics = r[kP14Graphics] == 'Y' ? 3 : 1;
   // The rate field is four characters wide: 19200 and 38400 lose their last
   // digit, and a shorter rate is padded with blanks.
   int32_t rate = DropNumber(DropTrimPadding(r.substr(kP14Rate, 4)));
   if (rate == 1920) rate = 19200;
   if (rate == 3840) rate = 38400;
-  s.CallerBaud = rate;
+  c.rate = rate;
   // Names lose their blank padding: a name shown as "JOHN" plus eleven
   // blanks is no use to the door or the status line.
-  s.UserFirstName = Bounded(UpperText(DropTrimPadding(r.substr(kP14First, kP14FirstWidth))), kNameBound);
+  c.firstName = Bounded(UpperText(DropTrimPadding(r.substr(kP14First, kP14FirstWidth))), kNameBound);
   std::string_view full = r.substr(kP14Name, kP14NameWidth);
   size_t space = full.find(' ');
   std::string_view last = space == std::string_view::npos ? full : full.substr(space + 1);
-  s.UserLastName = UpperText(DropTrimPadding(Bounded(std::string(last), kP14LastBound)));
-  s.TimeLeft = DropInt16(r, kP14Minutes);
-  s.ComPort = static_cast<uint8_t>(DropNumber(r.substr(kP14Port, 1)));
-  s.AccessLevel = 50;
-  s.LocalMode = s.CallerBaud == 0 || s.ComPort == 0;
+  c.lastName = UpperText(DropTrimPadding(Bounded(std::string(last), kP14LastBound)));
+  c.minutes = DropInt16(r, kP14Minutes);
+  uint8_t port = static_cast<uint8_t>(DropNumber(r.substr(kP14Port, 1)));
+  c.line.port = port;
+  c.access = 50;
+  c.line.local = rate == 0 || port == 0;
+  return c;
 }

@@ -1,17 +1,21 @@
 // PCBOARD.SYS in its two layouts: BBSTYPE PCB12 and PCB14.
 #pragma once
+#include <cstddef>
 #include <string_view>
 
-// Reads the first 128-byte record of PCBOARD.SYS (first layout): rate, the
-// user's names, graphics and the minutes left from the three time values.
-// The port is not in this layout: it comes from COMPORT. A missing file ends
-// the program (exit 0); a short file stops it with the run-time error report.
-void DoorReadPcbSys12();
+#include "kit/drop/caller.h"
 
-// Reads the first 128-byte record of pcboard.sys (second layout): graphics,
-// rate, the user's names, minutes left and port; AccessLevel is 50. A
-// missing or short file stops the program with the run-time error report.
-void DoorReadPcbSys14();
+// Bytes of the record both layouts read.
+constexpr size_t kPcbRecord = 128;
+
+// From the first layout's record: rate, the user's names, graphics and the
+// minutes left from the three time values; access level 0. The port is not
+// in this layout: it comes from COMPORT.
+DropCaller PcbSys12Caller(std::string_view record);
+
+// From the second layout's record: graphics, rate, the user's names,
+// minutes left and port; access level 50.
+DropCaller PcbSys14Caller(std::string_view record);
 
 // A 4-byte single in Microsoft binary format, as the first layout keeps its
 // times:

@@ -1,4 +1,5 @@
 #include "kit/drop/pcboard.h"
+#include "kit/drop/bbs_types.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(PcbSys12Test, Layout) {
     Session.LocalMode = true;
     Session.ComPort = 3;  // from COMPORT
     Write("PCBOARD.SYS", c.record.bytes);
-    DoorReadPcbSys12();
+    DoorReadCallerDataOf(kBbsPcb12);
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.LocalMode, c.local) << c.name;
     EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
@@ -90,12 +91,12 @@ TEST_F(PcbSys12Test, Layout) {
 
 TEST_F(PcbSys12Test, MissingAndShortFiles) {
   Session.BbsPath = "PCB/";
-  EXPECT_EQ(Run(DoorReadPcbSys12), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsPcb12); }), 0);
   EXPECT_TRUE(Shows("Can't read system file PCB/PCBOARD.SYS\n")) << Screen();
   EXPECT_EQ(display.beeps, 6);
 
   Write("pcb/pcboard.sys", std::string(127, ' '));
-  EXPECT_EQ(Run(DoorReadPcbSys12), 100);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsPcb12); }), 100);
   EXPECT_NE(droptest::Reports().find("Runtime error 100"), std::string::npos);
 }
 
@@ -137,7 +138,7 @@ TEST_F(PcbSys14Test, Layout) {
   for (const auto& c : cases) {
     Session.AccessLevel = 0;
     Write("PCBOARD.SYS", c.record.bytes);
-    DoorReadPcbSys14();
+    DoorReadCallerDataOf(kBbsPcb14);
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.LocalMode, c.local) << c.name;
     EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
@@ -150,11 +151,11 @@ TEST_F(PcbSys14Test, Layout) {
 }
 
 TEST_F(PcbSys14Test, MissingAndShortFilesAreRunTimeErrors) {
-  EXPECT_EQ(Run(DoorReadPcbSys14), 2);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsPcb14); }), 2);
   EXPECT_NE(droptest::Reports().find("Runtime error 2: File not found (pcboard.sys)"), std::string::npos)
       << droptest::Reports();
   Write("pcboard.sys", std::string(100, ' '));
-  EXPECT_EQ(Run(DoorReadPcbSys14), 100);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsPcb14); }), 100);
 }
 
 }  // namespace

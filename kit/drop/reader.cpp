@@ -107,12 +107,12 @@ uint8_t DropPortDigit(std::string_view text) {
   return static_cast<uint8_t>(text[3] - '0');
 }
 
-void DropSetUserName(std::string_view fullName) {
+void DropSetUserName(DropCaller& caller, std::string_view fullName) {
   auto [first, rest] = SplitFirstWord(fullName);
   // SplitFirstWord gives a lone blank for a line of blanks: no name.
   if (first == " ") first.clear();
-  Session.UserFirstName = Bounded(first, kNameBound);
-  Session.UserLastName = Bounded(rest, kNameBound);
+  caller.firstName = Bounded(first, kNameBound);
+  caller.lastName = Bounded(rest, kNameBound);
 }
 
 uint16_t DropWord(std::string_view record, size_t offset) {

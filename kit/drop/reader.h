@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/drop/caller.h"
+
 // Longest line a text drop file gives; the rest of a longer line is skipped.
 constexpr size_t kDropLineBound = 255;
 
@@ -51,7 +53,7 @@ uint8_t DropPortDigit(std::string_view text);
 
 // A name split at the first run of spaces into the user's names, each cut
 // to its bound.
-void DropSetUserName(std::string_view fullName);
+void DropSetUserName(DropCaller& caller, std::string_view fullName);
 
 // Little-endian values of a binary record.
 uint16_t DropWord(std::string_view record, size_t offset);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/drop/callinfo.h"
+#include "kit/drop/bbs_types.h"
 #include "kit/drop/gtuser.h"
 #include "kit/drop/info_bbs.h"
 #include "kit/drop/test_fixture.h"
@@ -28,7 +29,7 @@ TEST_F(TextLayoutTest, InfoBbs) {
   };
   for (const auto& c : cases) {
     Write("INFO.BBS", DosLines(c.lines));
-    DoorReadInfoBbs();
+    DoorReadCallerDataOf(kBbsPhoenix);
     EXPECT_EQ(Session.UserFirstName, "John") << c.name;
     EXPECT_EQ(Session.UserLastName, "Van Dyke") << c.name;
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
@@ -39,7 +40,7 @@ TEST_F(TextLayoutTest, InfoBbs) {
     EXPECT_EQ(Session.Graphics, c.graphics) << c.name;
   }
   Remove("INFO.BBS");
-  EXPECT_EQ(Run(DoorReadInfoBbs), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsPhoenix); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"info.bbs\"\n"));
   EXPECT_EQ(display.beeps, 2);
 }
@@ -76,7 +77,7 @@ TEST_F(TextLayoutTest, CallinfoWildcat) {
   };
   for (const auto& c : cases) {
     Write("CALLINFO.BBS", c.file);
-    DoorReadCallinfo();
+    DoorReadCallerDataOf(kBbsWildcat);
     EXPECT_EQ(Session.UserFirstName, "JOHN") << c.name;
     EXPECT_EQ(Session.UserLastName, "SMITH") << c.name;
     EXPECT_EQ(Session.AccessLevel, 30) << c.name;
@@ -107,7 +108,7 @@ TEST_F(TextLayoutTest, CallinfoGenesis) {
     Session.CallerBaud = 1234;
     Session.ComPort = 3;  // from COMPORT
     Write("callinfo.bbs", c.file);
-    DoorReadCallinfoGenesis();
+    DoorReadCallerDataOf(kBbsGenesis);
     EXPECT_EQ(Session.CallerBaud, c.baud) << c.name;
     EXPECT_EQ(Session.LocalMode, c.local) << c.name;
     EXPECT_EQ(Session.ComPort, 3) << c.name;
@@ -115,9 +116,9 @@ TEST_F(TextLayoutTest, CallinfoGenesis) {
     EXPECT_EQ(Session.TimeLeft, 45) << c.name;
   }
   Remove("callinfo.bbs");
-  EXPECT_EQ(Run(DoorReadCallinfoGenesis), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsGenesis); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"Callinfo.bbs\"\n"));
-  EXPECT_EQ(Run(DoorReadCallinfo), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsWildcat); }), 0);
   EXPECT_EQ(display.beeps, 4);
 }
 
@@ -147,7 +148,7 @@ TEST_F(TextLayoutTest, GtUser) {
     Session.TimeLeft = 10;
     Session.ComPort = 2;
     Write("GTUSER.BBS", c.line + "\r\nsecond line is not read\r\n");
-    DoorReadGtUser();
+    DoorReadCallerDataOf(kBbsGt);
     EXPECT_EQ(Session.AccessLevel, c.level) << c.name;
     EXPECT_EQ(Session.UserFirstName, c.first) << c.name;
     EXPECT_EQ(Session.UserLastName, c.last) << c.name;
@@ -158,7 +159,7 @@ TEST_F(TextLayoutTest, GtUser) {
     EXPECT_EQ(Session.ComPort, 2) << c.name;
   }
   Remove("GTUSER.BBS");
-  EXPECT_EQ(Run(DoorReadGtUser), 0);
+  EXPECT_EQ(Run([] { DoorReadCallerDataOf(kBbsGt); }), 0);
   EXPECT_TRUE(Shows("Error in opening \"GtUser.bbs\"\n"));
 }
 

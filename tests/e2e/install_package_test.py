@@ -156,7 +156,9 @@ class InstalledLayout(unittest.TestCase):
         man = os.path.join(SOURCE, "man")
         kit = read_source("kit/kit_config.cpp")
         kit_keywords = set(re.findall(r'key == "([A-Z0-9][A-Z0-9.\-]*)"', kit))
-        bbs_types = set(re.findall(r'\{"([A-Za-z0-9.\-]+)", kBbs', kit))
+        # the BBSTYPE words: the second field of each row of the BBS types' table
+        bbs_types = set(re.findall(r'"([A-Za-z0-9.\-]+)"', " ".join(
+            re.findall(r'\{kBbs\w+, \{([^}]*)\}', read_source("kit/drop/bbs_types.cpp")))))
         door_keywords = set(re.findall(r'key == "([A-Z0-9][A-Z0-9.\-]*)"',
                                        read_source("door/door_config.cpp")))
         # the readers are what this test guards: they must still be found
