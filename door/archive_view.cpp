@@ -165,14 +165,16 @@ std::string PrepareWorkFolder(const std::string& host) {
 // created. A write error after that is the run-time error report.
 bool WriteBatchFile(const std::string& unpackCommand) {
   std::string host = plat::HostPath(NodeBatchName(Session.NodeNumber));
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << "ECHO Y | ERASE %2\\*.*\r\n"
-      << unpackCommand << "\r\n"
-      << "IF ERRORLEVEL 1 EXIT\r\n"
-      << "LumaList %2\r\n";
-  out.close();
-  if (!out) plat::RunError(plat::kDiskWriteError, host);
+  // The door folder may be shared: a link or another's file planted at the
+  // name is refused, never written through.
+  std::FILE* out = plat::RewriteOwnFile(host);
+  if (out == nullptr) {
+    DoorLog(DoorLogFileName(host) + ": the batch file cannot be written: " + std::strerror(errno));
+    return false;
+  }
+  std::string text = "ECHO Y | ERASE %2\\*.*\r\n" + unpackCommand + "\r\n" + "IF ERRORLEVEL 1 EXIT\r\n" + "LumaList %2\r\n";
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) plat::RunError(plat::kDiskWriteError, host);
   return true;
 }
 

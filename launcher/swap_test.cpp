@@ -219,6 +219,28 @@ TEST_F(SwapTest, SwapFileNeedsMoreFreeSpaceThanTheArenaCapacity) {
   }
 }
 
+// A link planted at the swap file's name in a shared door folder (to a
+// sysop's file, or to nowhere) gives no swapping: the image is never written
+// through it, and the file it names is neither cut nor made.
+TEST_F(SwapTest, ALinkAtTheSwapFileNameIsNotWrittenThrough) {
+  std::string target = dir_ + "/sysop.cfg";
+  std::string absent = dir_ + "/made-through-the-link";
+  {
+    std::ofstream out(target);
+    out << "KEEP ME\n";
+  }
+  for (const std::string& to : {target, absent}) {
+    SCOPED_TRACE(to);
+    fs::create_symlink(to, SwapName());
+    EXPECT_FALSE(SwapInit(arena_, SwapName()));
+    EXPECT_FALSE(SwapCurrentState().FileActive);
+    EXPECT_TRUE(fs::is_symlink(SwapName()));
+    EXPECT_EQ(ReadText(target), "KEEP ME\n");
+    EXPECT_FALSE(fs::exists(absent));
+    fs::remove(SwapName());
+  }
+}
+
 TEST_F(SwapTest, NamesThatGiveNoSwapFile) {
   for (std::string name : {std::string(), std::string("Q:\\SWAP.$$$"), dir_ + "/nofolder/SWAP.$$$"}) {
     SCOPED_TRACE(name);

@@ -30,9 +30,15 @@ enum class Take { kTaken, kBusy, kFailed };
 // on the file now named so.
 Take TakeFile(const std::string& name, int& fdOut, std::string& why) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Never through a link, and never waiting on a FIFO planted at the name.
+    int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-      why = std::strerror(errno);
+      why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+      return Take::kFailed;
+    }
+    if (struct stat st {}; fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      why = "it is not a regular file";
       return Take::kFailed;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,45 @@ TEST_F(NodeLockTest, ALockThatCannotBeTakenNamesTheFile) {
   EXPECT_FALSE(LockNode(5, error));
   EXPECT_EQ(error.rfind(fs::current_path().string() + "/LUMADEX5.LCK: the node cannot be locked: ", 0), 0u) << error;
   EXPECT_FALSE(fs::exists("/nonexistent/elsewhere"));
+}
+
+// What a caller or another user may plant at a lock file's name in a shared
+// door folder: the door refuses it at once with the reason, never waiting on
+// it (a FIFO has no writer), never following it, never writing into it.
+TEST_F(NodeLockTest, APlantedLockNameIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& name) { ASSERT_EQ(0, mkfifo(name.c_str(), 0666)); }},
+      {"folder", [](const std::string& name) { fs::create_directory(name); }},
+      {"link to a file", [](const std::string& name) { fs::create_symlink("target.txt", name); }},
+  };
+  {
+    FILE* f = fopen("target.txt", "w");
+    ASSERT_NE(f, nullptr);
+    fputs("not a lock", f);
+    fclose(f);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(NodeLockName(7));
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(5);  // a door that waits on the name never gets this far
+      std::string error;
+      bool got = LockNode(7, error);
+      bool named = error.rfind(fs::current_path().string() + "/LUMADEX7.LCK: the node cannot be locked: ", 0) == 0;
+      _exit(!got && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    fs::remove(NodeLockName(7));
+  }
+  EXPECT_EQ(fs::file_size("target.txt"), 10u);
 }
 
 }  // namespace

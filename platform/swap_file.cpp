@@ -8,12 +8,15 @@
 #include <cerrno>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/guarded_files.h"
 #include "platform/swap_os.h"
 
 namespace plat {
 
 int SwapFileCreate(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The image is written over whatever file has the name: only the door's
+  // own regular file is taken, never one reached through a link.
+  int fd = OpenOwnFile(hostPath, 0600);
   if (fd < 0) return -1;
   // One door's image per file: a door that names the swap file of a door
   // still running (one SWAPFILENAME for nodes of several folders) gets none,

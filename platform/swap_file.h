@@ -7,8 +7,9 @@
 
 namespace plat {
 
-// Creates hostPath for reading and writing (an existing file is truncated),
-// readable by its owner only, not inherited by children, and marked hidden
+// Creates hostPath for reading and writing (an existing file is truncated;
+// only the door's own regular file is, see OpenOwnFile: -1 for a link or
+// anything else planted at the name), readable by its owner only, not inherited by children, and marked hidden
 // and system for the DOS resolver where the file system keeps the mark. The
 // file is locked while the handle is open: -1 when another process holds
 // it, as when it cannot be created.

@@ -83,6 +83,37 @@ std::FILE* CreateNewFile(const std::string& hostPath) {
   return f;
 }
 
+int OpenOwnFile(const std::string& hostPath, unsigned mode) {
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (st.st_uid != geteuid()) err = EPERM;
+  else if (st.st_nlink != 1) err = EMLINK;
+  if (err != 0) {
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::FILE* RewriteOwnFile(const std::string& hostPath) {
+  int fd = OpenOwnFile(hostPath, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (f == nullptr) {
+    int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return f;
+}
+
 bool IsSymbolicLink(const std::string& hostPath) {
   struct stat st;
   return lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);

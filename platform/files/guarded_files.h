@@ -29,6 +29,21 @@ long long OpenFileSize(std::FILE* file);
 // included, so a write can never land elsewhere through a link.
 std::FILE* CreateNewFile(const std::string& hostPath);
 
+// Opens hostPath for reading and writing, making it (with mode) where
+// nothing stands: the door's own files in its folder (the unpack batch
+// file, the swap file), which the door rewrites each time. What already
+// stands at the name is taken only when it is a regular file of the door's
+// user with no other name: -1 with errno set for a symbolic link (ELOOP,
+// never followed), a FIFO, a device or a socket (EINVAL, never waited on),
+// another user's file (EPERM) or a hard link to a file elsewhere (EMLINK),
+// so that rewriting the file can never cut or fill a file of another name.
+// Nothing is truncated here; the descriptor is not inherited by children.
+int OpenOwnFile(const std::string& hostPath, unsigned mode);
+
+// OpenOwnFile for writing from the start: the file is emptied and given
+// to a stream; nullptr with errno set when it cannot be had.
+std::FILE* RewriteOwnFile(const std::string& hostPath);
+
 // True when hostPath itself is a symbolic link (dangling or not).
 bool IsSymbolicLink(const std::string& hostPath);
 

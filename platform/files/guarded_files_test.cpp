@@ -113,4 +113,58 @@ TEST_F(GuardedFilesTest, CreateNewFileNeverFollowsALink) {
   EXPECT_EQ(plat::CreateNewFile(fresh), nullptr);  // an existing file is not replaced
 }
 
+// The door's own files (batch file, swap file) are rewritten at their name
+// each time; in a shared door folder whatever else stands there is refused
+// and left as it was, and a file of the door's user is emptied and written.
+TEST_F(GuardedFilesTest, RewriteOwnFileTakesOnlyTheDoorsOwnFile) {
+  std::string secret = root_ + "/outside/secret";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+    int error;  // 0: the file is taken
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}, 0},
+      {"own file", [](const std::string& at) { std::ofstream(at) << "an older and longer batch"; }, 0},
+      {"link to a file", [&](const std::string& at) { fs::create_symlink(secret, at); }, ELOOP},
+      {"dangling link", [&](const std::string& at) { fs::create_symlink(root_ + "/outside/made", at); }, ELOOP},
+      {"hard link", [&](const std::string& at) { fs::create_hard_link(secret, at); }, EMLINK},
+      {"FIFO", [](const std::string& at) { ASSERT_EQ(0, mkfifo(at.c_str(), 0666)); }, EINVAL},
+      {"folder", [](const std::string& at) { fs::create_directory(at); }, EISDIR},
+      {"another user's file",
+       [](const std::string& at) {
+         std::ofstream(at) << "theirs";
+         if (geteuid() == 0) {
+           ASSERT_EQ(0, chown(at.c_str(), 65534, 65534));
+         }
+       },
+       EPERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.error == EPERM && geteuid() != 0) continue;  // only root can give a file away
+    std::string at = root_ + "/area/$$LUMA3.BAT";
+    c.plant(at);
+    errno = 0;
+    std::FILE* f = plat::RewriteOwnFile(at);
+    if (c.error == 0) {
+      ASSERT_NE(f, nullptr) << std::strerror(errno);
+      std::fputs("new", f);
+      std::fclose(f);
+      std::ifstream in(at);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "new");
+    } else {
+      EXPECT_EQ(f, nullptr);
+      if (f) std::fclose(f);
+      EXPECT_EQ(errno, c.error) << std::strerror(errno);
+    }
+    std::ifstream in(secret);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "secret");
+    EXPECT_FALSE(fs::exists(root_ + "/outside/made"));
+    fs::remove_all(at);
+  }
+}
+
 }  // namespace

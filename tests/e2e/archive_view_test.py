@@ -254,6 +254,35 @@ class ArchiveView(unittest.TestCase):
         self.assertFalse(os.path.exists(marker), "a shell ran the rest of a name")
         self.assertFalse(os.path.exists(self.bbs.path("MARK.ZIP")), "a shell redirected output")
 
+    def test_a_link_planted_at_the_batch_file_name_is_not_written_through(self):
+        # A door folder that others can write to: the node's batch file name
+        # holds a link to one of the sysop's files, or to a file not there.
+        kept = self.bbs.path("SYSOP.CFG")
+        with open(kept, "w") as f:
+            f.write("KEEP ME\n")
+        made = self.bbs.path("MADE.BAT")
+        batch = self.bbs.path("$$LUMA$$.BAT")
+        t = self.local()
+        for target in (kept, made):
+            with self.subTest(target=os.path.basename(target)):
+                os.symlink(target, batch)
+                self.open_entry(t, 1)
+                s = t.wait_for("I cannot perform the extract ... sorry.  (2)", 30)
+                self.assertNotIn("Contents of", s)
+                t.send("Enter")
+                t.wait_for(LEGEND)
+                self.assertTrue(os.path.islink(batch), "the planted link was replaced or removed")
+                os.unlink(batch)
+        self.assertEqual(self.read_text(kept), "KEEP ME\n")
+        self.assertFalse(os.path.exists(made))
+        # with the name free again the archive opens
+        self.open_entry(t, 1)
+        t.wait_for("Contents of ART.ZIP")
+        t.wait_for("PLASMA01.ANS")
+        t.type("q")
+        t.wait_for(AREA_TITLE)
+        self.assertEqual(self.quit_door(t), 0)
+
     def test_nested_archive_is_refused(self):
         nest = os.path.join(self.bbs.packed, "NEST.ZIP")
         stage = tempfile.mkdtemp(dir=self.bbs.dir)
