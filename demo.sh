@@ -8,4 +8,6 @@ cd "$(dirname "$0")"
 tools/deps.sh
 tools/build.sh lumadex lumacmd lumalist
 cd demo
+# With nothing on its command line the demo has the gallery's search on.
+[ $# -gt 0 ] || set -- Gallery.ctl
 exec ../build/lumadex /L "$@"

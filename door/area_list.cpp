@@ -221,3 +221,79 @@ void FreeAreaList() {
   list.PageTable = nullptr;
   list.PageCount = list.PageCapacity = 0;
 }
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return "";
+  size_t to = text.find_last_not_of(' ');
+  return std::string(text.substr(from, to + 1 - from));
+}
+
+void AppendDescription(std::string& description, std::string_view text) {
+  std::string part = Trimmed(text);
+  if (part.empty()) return;
+  if (!description.empty()) description += ' ';
+  description += part;
+}
+
+}  // namespace
+
+bool ReadListedFiles(const std::string& listingHost, std::vector<ListedFile>& out) {
+  TextFileReader file;
+  if (!file.Open(listingHost, plat::Confine::kFolder)) return false;
+  bool filter = !Config.IncludeList.Empty() || !Config.ExcludeList.Empty();
+  bool skip = false;
+  ListedFile* current = nullptr;
+  while (!file.Eof()) {
+    std::string line = file.ReadLine(kListLineBound);
+    if (StartsEntry(line)) {
+      skip = false;
+      current = nullptr;
+    }
+    if (!skip && filter) skip = HiddenByExtension(line);
+    if (skip) continue;
+    if (IsFileEntry(line)) {
+      size_t blank = line.find(' ');
+      std::string name = line.substr(0, blank);
+      if (UnpackerFor(name) != nullptr) continue;
+      current = &out.emplace_back();
+      current->Name = std::move(name);
+      if (blank != std::string::npos) AppendDescription(current->Description, std::string_view(line).substr(blank));
+    } else if (current != nullptr) {
+      AppendDescription(current->Description, line);
+    }
+  }
+  return true;
+}
+
+void BeginAreaList(plat::Arena& arena, std::string_view title) {
+  FileList& list = AreaFiles;
+  list.Head = list.Tail = nullptr;
+  list.PageTable = nullptr;
+  list.PageCount = list.PageCapacity = 0;
+  list.Memory = &arena;
+  list.MemoryMark = arena.Mark();
+  list.ListTitle = std::string(title);
+}
+
+FileEntry* AddListLine(std::string_view text, std::string_view name, const AreaRecord* area) {
+  FileList& list = AreaFiles;
+  plat::Arena& arena = *list.Memory;
+  FileEntry* entry = new (arena.allocate(sizeof(FileEntry), alignof(FileEntry))) FileEntry(&arena);
+  entry->Text.assign(text.substr(0, kEntryTextBound));
+  entry->Name.assign(name);
+  entry->Area = area;
+  entry->ArtLooked = true;  // its line already says what the search found
+  long count = 0;
+  for (const FileEntry* e = list.PageFirst(list.PageCount); e; e = e->Next) ++count;
+  bool opensPage = list.PageCount == 0 || count >= kPageLines;
+  if (opensPage) GrowPageTable(list, arena);
+  entry->Prev = list.Tail;
+  if (list.Tail) list.Tail->Next = entry;
+  else list.Head = entry;
+  list.Tail = entry;
+  if (opensPage) list.PageTable[list.PageCount++] = entry;
+  return entry;
+}

@@ -1,6 +1,7 @@
 #include "door/area_menu.h"
 
 #include "door/browse_area.h"
+#include "door/find_area.h"
 #include "door/version_screen.h"
 #include "kit/door_start.h"
 #include "kit/input.h"
@@ -30,6 +31,18 @@ void ShowBuiltInList() {
   }
   Session.PagingOn = false;
   DoorWriteLn("");
+  if (Config.Find) {
+    DoorSetColor(12);
+    DoorWrite("[");
+    DoorSetColor(15);
+    DoorWrite("F");
+    DoorSetColor(12);
+    DoorWrite("] ");
+    DoorSetColor(2);
+    DoorWriteLn("Find pictures in every area by name, title, artist or group");
+    DoorSetColor(Session.NormalForeground);
+    DoorWriteLn("");
+  }
 }
 
 }  // namespace
@@ -73,9 +86,17 @@ void AreaMenu() {
       if (!listFile.empty()) DoorShowFile(listFile);
       else ShowBuiltInList();
     }
-    DoorWrite("Area number, [L]ist, [V]ersion, [Q]uit Lumadex ? ");
+    DoorWrite(Config.Find ? "Area number, [L]ist, [F]ind, [V]ersion, [Q]uit Lumadex ? "
+                          : "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ? ");
     answer = UpperText(DoorReadLine());
     if (answer == "Q") return;
+    if (Config.Find && answer == "F") {
+      if (FindAndBrowse()) {
+        DoorClearScreen();
+        answer = "L";
+      }
+      continue;
+    }
     if (!answer.empty() && answer[0] == 'V') {
       ShowVersion();
       continue;

@@ -191,6 +191,7 @@ int DoorConfigCheck(const std::vector<std::string>& args) {
     CheckAreas();
     CheckUnpackers();
     if (!Config.ArchiveDir.empty()) CheckWritableFolder("ARCHIVEDIR", Config.ArchiveDir, Config.ArchiveDirLine);
+    if (!Config.FindIndex.empty()) CheckWritableFolder("FINDINDEX", Config.FindIndex, Config.FindIndexLine);
     CheckLogFile();
   }
   std::vector<ConfigProblem> problems = ConfigCheckEnd();

@@ -247,7 +247,11 @@ void ApplyKeyword(const std::string& key, const std::string& value, std::pmr::me
     Config.LogFile = Bounded(value, kConfigTextBound);
     Config.LogFileLine = Line();
   } else if (key == "ARTDESCRIPTIONS") SetSwitch(key, value, Config.ArtDescriptions);
-  else Notice("unknown keyword " + key + " (the line is ignored)");
+  else if (key == "FIND") SetSwitch(key, value, Config.Find);
+  else if (key == "FINDINDEX") {
+    Config.FindIndex = Bounded(value, kConfigTextBound);
+    Config.FindIndexLine = Line();
+  } else Notice("unknown keyword " + key + " (the line is ignored)");
 }
 
 }  // namespace

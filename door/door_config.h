@@ -88,6 +88,12 @@ struct DoorConfig {
   // Descriptions made from the art's SAUCE records and the packs'
   // FILE_ID.DIZ (ARTDESCRIPTIONS).
   bool ArtDescriptions = false;
+  // The area menu's F: a search through every area (FIND), and the folder
+  // its index is kept in (FINDINDEX; none: every search reads the areas
+  // afresh) and the line that named it.
+  bool Find = false;
+  std::string FindIndex;
+  int FindIndexLine = 0;
   RecordList<AreaRecord> AreaList;
   RecordList<UnpackerRecord> UnpackerList;
   RecordList<UseUnpackerRecord> UseUnpackerList;

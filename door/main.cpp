@@ -3,6 +3,7 @@
 
 #include "door/config_check.h"
 #include "door/door_main.h"
+#include "door/index_command.h"
 #include "kit/session_log.h"
 #include "platform/console.h"
 #include "platform/devices.h"
@@ -45,6 +46,8 @@ const char kHelp[] =
     "       lumadex --free-node[=LAST] ...   as above, on the first node from 1 to LAST (255)\n"
     "                                        that no door of this folder runs as: a door\n"
     "                                        for each telnet connection (inetd, systemd)\n"
+    "       lumadex --index [NODE] [CONFIG]  the search index of every area (FINDINDEX) built\n"
+    "                                        ahead of the callers' searches\n"
     "       lumadex --help | --version\n"
     "The door runs in its node folder and reads Lanthorn.Ctl (the kit) and\n"
     "Lumadex.ctl (the door) there. See lumadex(1), lanthorn.ctl(5), lumadex.ctl(5).\n";
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     return plat::RunSpy(argv[2]);
   }
   if (argc >= 2 && std::string(argv[1]) == "--check") return DoorConfigCheck({argv + 2, argv + argc});
+  if (argc >= 2 && std::string(argv[1]) == "--index") return DoorBuildIndex({argv + 2, argv + argc});
   argCount = argc;
   args = argv;
   plat::InstallLineSignals();

@@ -17,11 +17,6 @@
 namespace plat {
 namespace {
 
-struct FolderEntry {
-  std::string host;
-  std::string dos;
-};
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -101,7 +96,15 @@ bool EntryFor(const std::string& hostDir, const FolderEntry& e, DosDirEntry& out
 
 }  // namespace
 
-std::string HostPath(std::string_view name) {
+std::string HostPath(std::string_view name) { return HostPathMemo().Resolve(name); }
+
+const std::vector<FolderEntry>& HostPathMemo::Folder(const std::string& hostDir) {
+  auto found = folders_.find(hostDir);
+  if (found == folders_.end()) found = folders_.emplace(hostDir, ReadFolder(hostDir)).first;
+  return found->second;
+}
+
+std::string HostPathMemo::Resolve(std::string_view name) {
   std::string base;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
@@ -124,7 +127,7 @@ std::string HostPath(std::string_view name) {
       continue;
     }
     if (matching) {
-      std::vector<FolderEntry> folder = ReadFolder(base);
+      const std::vector<FolderEntry>& folder = Folder(base);
       if (const FolderEntry* e = FindEntry(folder, comp)) {
         base = Join(base, e->host);
         continue;

@@ -2,6 +2,7 @@
 // onto a host path, and a directory search gives DOS's view of a folder.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,24 @@ enum DosAttr : uint8_t {
 // in the configs work as written; any other name is relative to the current
 // directory. "." and empty components are dropped, ".." is kept.
 std::string HostPath(std::string_view name);
+
+// A name in a host folder and its DOS name.
+struct FolderEntry {
+  std::string host;
+  std::string dos;
+};
+
+// HostPath for many names at once (the folders of a thousand areas below
+// one parent): each host folder is read once for the memo's lifetime, so
+// a change made to a folder meanwhile is not seen.
+class HostPathMemo {
+ public:
+  std::string Resolve(std::string_view name);
+
+ private:
+  const std::vector<FolderEntry>& Folder(const std::string& hostDir);
+  std::map<std::string, std::vector<FolderEntry>> folders_;
+};
 
 struct DosDirEntry {
   std::string name;      // upper case 8.3 name or its stable alias
