@@ -21,6 +21,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
+# The files a running door keeps in its folder: its node's lock and batch file.
+DOOR_RUN_FILE = re.compile(r"LUMADEX[0-9]+\.LCK|\$\$LUMA.*\.BAT", re.IGNORECASE)
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
 AREA_TITLE = "Archives of our pictures"
@@ -84,10 +86,15 @@ class Bbs:
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="luma-archive-")
+        # What the BBS folder holds before any door runs in it: the demo's own
+        # files, not the lock or batch file of a door that runs in demo/ itself
+        # at the same moment (another test's).
+        self.before = ["WORK", "bin"]
         for name in os.listdir(DEMO):
             src = os.path.join(DEMO, name)
-            if name == "WORK":
+            if name == "WORK" or DOOR_RUN_FILE.fullmatch(name):
                 continue
+            self.before.append(name)
             if os.path.isdir(src):
                 shutil.copytree(src, os.path.join(self.dir, name))
             else:
@@ -219,7 +226,7 @@ class ArchiveView(unittest.TestCase):
         self.assertEqual(os.listdir(self.bbs.path("WORK")), [])
         # the batch file is gone; nothing but WORK changed in the BBS folder
         self.assertFalse(os.path.exists(self.bbs.path("$$LUMA$$.BAT")))
-        self.assertEqual(sorted(os.listdir(self.bbs.dir)), sorted(os.listdir(DEMO) + ["bin"]))
+        self.assertEqual(sorted(os.listdir(self.bbs.dir)), sorted(self.bbs.before))
 
     def test_names_with_shell_characters_run_only_the_unpacker(self):
         # Each name would start a second program or a redirection if a shell
