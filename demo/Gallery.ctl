@@ -1,6 +1,6 @@
 ; Lumadex settings of the demo BBS, with the gallery's search
 WELCOME WELCOME
-HELPFILENAME LUMAHELP
+HELPFILENAME GALLHELP
 CLOSINGSTRING Thanks for looking around the demo gallery!
 
 AREATABLE
@@ -47,7 +47,8 @@ USEUNPACKER ARC .ARC .PAK
 ; starts the demo with this file; Lumadex.ctl is the same without it):
 ; a picture its listing leaves undescribed shows its SAUCE record's title,
 ; artist and group, and an archive's FILE_ID.DIZ stands above its contents;
-; F at the area menu searches every area, its index kept in WORK\FIND.
+; F at the area menu searches every area, its index kept in WORK\FIND;
+; the browser's help (GALLHELP) names the F key.
 ARTDESCRIPTIONS ON
 FIND ON
 FINDINDEX WORK\FIND

@@ -215,8 +215,15 @@ class DemoGallery(unittest.TestCase):
         with open(os.path.join(demo, "Gallery.ctl")) as f:
             gallery = [line for line in f.read().splitlines() if line and not line.startswith(";")]
         self.assertEqual([line for line in gallery if line not in plain],
-                         ["ARTDESCRIPTIONS ON", "FIND ON", "FINDINDEX WORK\\FIND"])
-        self.assertEqual([line for line in plain if line not in gallery], [])
+                         ["HELPFILENAME GALLHELP", "ARTDESCRIPTIONS ON", "FIND ON", "FINDINDEX WORK\\FIND"])
+        self.assertEqual([line for line in plain if line not in gallery], ["HELPFILENAME LUMAHELP"])
+        # the gallery's help is the browser's, and names the area menu's F
+        with open(os.path.join(demo, "LUMAHELP"), "rb") as f:
+            help_text = f.read()
+        with open(os.path.join(demo, "GALLHELP"), "rb") as f:
+            gallery_help = f.read()
+        self.assertTrue(gallery_help.startswith(help_text))
+        self.assertIn(b"F                      find pictures in every area", gallery_help)
         r = subprocess.run([binary("lumadex"), "--check", "0", "Gallery.ctl"], cwd=demo, capture_output=True,
                            text=True)
         self.assertEqual((r.returncode, r.stderr), (0, ""))
