@@ -1,5 +1,6 @@
 #include "kit/terminal_choice.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -8,6 +9,7 @@
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session_log.h"
+#include "kit/text_util.h"
 #include "platform/devices.h"
 #include "platform/telnet_parser.h"
 
@@ -89,7 +91,8 @@ void DoorChooseTerminal() {
     s.CallerColumns = static_cast<int16_t>(info->columns);
     s.CallerRows = static_cast<int16_t>(info->rows);
   }
-  std::string told = s.CallerTermType.empty() ? "none" : s.CallerTermType;
+  // The client's own text: its control bytes are shown, not obeyed.
+  std::string told = s.CallerTermType.empty() ? "none" : VisibleControls(s.CallerTermType);
   if (s.Terminal == TerminalFamily::kAuto && !s.CallerTermType.empty()) {
     bool utf8 = false;
     s.VtCaller = FamilyOfTerminalType(s.CallerTermType, utf8) == TerminalFamily::kVt;
@@ -104,8 +107,18 @@ void DoorChooseTerminal() {
   CallerStreamReset();
 }
 
+namespace {
+// The rows a caller's screen may have, as the VT form holds them: a window
+// of one row has no room for a prompt below a picture, so a client that
+// claims it has told nothing usable.
+constexpr int kFewestRows = 2;
+constexpr int kMostRows = 255;
+
+int UsableRows(int rows) { return rows < kFewestRows ? 0 : std::min(rows, kMostRows); }
+}  // namespace
+
 int DoorCallerRows() {
   const plat::TelnetClientInfo* info = Client();
-  if (info != nullptr && info->rows > 0) return info->rows;
-  return Session.CallerRows > 0 ? Session.CallerRows : kDosRows;
+  if (info != nullptr && UsableRows(info->rows) > 0) return UsableRows(info->rows);
+  return UsableRows(Session.CallerRows) > 0 ? UsableRows(Session.CallerRows) : kDosRows;
 }
