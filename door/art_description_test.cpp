@@ -240,4 +240,31 @@ TEST_F(ArtDescriptionTest, PackDescriptionOnlyFromTheFolder) {
   EXPECT_EQ(Row(2), " A.ANS");
 }
 
+// A search's hits come from several areas: each is viewed, tagged, shown
+// in the slide show and described from its own area's folder.
+TEST_F(ArtDescriptionTest, HitsFromSeveralAreasBrowseLikeAnArea) {
+  AreaRecord acid, ice;
+  acid.Directory = "C:\\ACID";
+  ice.Directory = "C:\\ICE";
+  Write("ACID/MIST.ANS", "PICTURE-MIST");
+  Write("ICE/MIST.ANS", "PICTURE-ICE-MIST");
+  Write("PICS/MIST.ANS", "PICTURE-OF-THE-BROWSED-AREA");
+  Config.ArtDescriptions = true;
+  BeginAreaList(arena, "Found 2 for mist");
+  AddListLine("MIST.ANS     Mist by Lord Jazz/ACiD", "MIST.ANS", &acid);
+  AddListLine("MIST.ANS     Mist by Somebody/iCE", "MIST.ANS", &ice);
+  fakes::FakeLine& l = UseLine();
+  Browse(" D S\r\rD\r\rQ");
+  std::string sent = l.Sent();
+  size_t first = sent.find("PICTURE-MIST"), second = sent.find("PICTURE-ICE-MIST");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(sent.find("PICTURE-OF-THE-BROWSED-AREA"), std::string::npos);
+  EXPECT_NE(sent.find("PICTURE-ICE-MIST", second + 1), std::string::npos);  // viewed again with Enter
+  EXPECT_EQ(Row(1), "Found 2 for mist");
+  EXPECT_EQ(Rows(2, 3), (std::vector<std::string>{" MIST.ANS     Mist by Lord Jazz/ACiD",
+                                                  " MIST.ANS     Mist by Somebody/iCE"}));
+}
+
 }  // namespace
