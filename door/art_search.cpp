@@ -44,10 +44,12 @@ bool ArtMatches(const ArtRecord& r, const std::vector<std::string>& words) {
   return true;
 }
 
-std::vector<FoundArt> FindArt(const std::vector<std::string>& words, const std::string& indexHost) {
+std::vector<FoundArt> FindArt(const std::vector<std::string>& words, const std::string& indexHost,
+                              bool (*goOn)()) {
   std::vector<FoundArt> found;
   plat::HostPathMemo memo;
   for (const AreaRecord* a = Config.AreaList.Head; a; a = a->Next) {
+    if (goOn && !goOn()) break;
     for (ArtRecord& r : AreaArt(*a, memo, indexHost)) {
       if (!ArtMatches(r, words)) continue;
       FoundArt& hit = found.emplace_back();

@@ -27,5 +27,8 @@ struct FoundArt {
 
 // Every area's matching pictures, area by area in the configuration's
 // order and in each listing's order. indexHost: the FINDINDEX folder on
-// the host ("" for none: every area is read afresh).
-std::vector<FoundArt> FindArt(const std::vector<std::string>& words, const std::string& indexHost);
+// the host ("" for none: every area is read afresh). goOn, when given, is
+// asked before each area: a caller who hangs up during a search of a
+// mirror read afresh is not kept to its end.
+std::vector<FoundArt> FindArt(const std::vector<std::string>& words, const std::string& indexHost,
+                              bool (*goOn)() = nullptr);

@@ -100,6 +100,20 @@ TEST_F(ArtSearchTest, FindsInNamesListingsAndSauceOfEveryArea) {
   EXPECT_EQ(Found("lord zorg"), std::vector<std::string>{});
 }
 
+int areasAllowed = 0;
+bool Allowed() { return areasAllowed-- > 0; }
+
+// A search that must stop (the caller hung up) stops before the next area.
+TEST_F(ArtSearchTest, StopsBetweenAreasWhenToldTo) {
+  Gallery();
+  areasAllowed = 1;
+  EXPECT_EQ(FindArt(SearchWords("lord jazz"), "", Allowed).size(), 1u);
+  areasAllowed = 0;
+  EXPECT_EQ(FindArt(SearchWords("lord jazz"), "", Allowed).size(), 0u);
+  areasAllowed = 2;
+  EXPECT_EQ(FindArt(SearchWords("lord jazz"), "", Allowed).size(), 2u);
+}
+
 TEST_F(ArtSearchTest, ListingFilterAppliesToTheSearch) {
   Gallery();
   Write("ICE/FILES.BBS", "FIRE.ANS\r\nFIRE.ASC\r\n");

@@ -39,7 +39,8 @@ bool FindAndBrowse() {
     if (indexHost.empty()) DoorLog("find: " + why + "; every area is read afresh");
   }
   DoorWriteLn("Searching every area ....");
-  std::vector<FoundArt> hits = FindArt(words, indexHost);
+  std::vector<FoundArt> hits = FindArt(words, indexHost, DoorCarrierOk);
+  if (!DoorCarrierOk()) return false;  // the caller is gone: the door ends as after any key
   DoorLog("find \"" + typed + "\": " + IntToText(static_cast<long>(hits.size())) + " found");
   if (hits.empty()) {
     DoorWriteLn("No pictures found for " + typed);
