@@ -6,6 +6,7 @@
 #include "door/art_description.h"
 #include "door/area_file.h"
 #include "door/door_config.h"
+#include "door/last_row.h"
 #include "door/picture.h"
 #include "door/sauce_screen.h"
 #include "door/version_screen.h"
@@ -30,8 +31,6 @@ constexpr int kSecondLegendRow = 24;
 
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEnter = '\r';
-
-int LastRow() { return Session.LocalMode ? 25 : 24; }
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 

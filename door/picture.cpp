@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/door_state.h"
+#include "door/last_row.h"
 #include "door/line_pace.h"
 #include "door/sauce.h"
 #include "door/sauce_info.h"
@@ -18,6 +19,7 @@
 #include "kit/fossil.h"
 #include "kit/ice_colors.h"
 #include "kit/input.h"
+#include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
@@ -49,10 +51,6 @@ constexpr std::string_view kSlideShowSuffix = ", [A]bort Slide Show";
 // Steps of the speed delay not yet slept (in microseconds).
 int64_t owedMicros = 0;
 
-plat::Screen& Local() { return *plat::Dev().screen; }
-
-int LastRow() { return Session.LocalMode ? 25 : 24; }
-
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 void WriteByte(uint8_t c) { DoorWrite(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
@@ -74,7 +72,7 @@ class AnimationTracker {
     } else if (c == '\r' || c == '\n' || c == 0) {
       Remember();
     } else if (moved_) {
-      if (CursorJumped(Local().WhereX(), Local().WhereY(), lastColumn_, lastRow_)) {
+      if (CursorJumped(LocalScreen().WhereX(), LocalScreen().WhereY(), lastColumn_, lastRow_)) {
         animated_ = true;
       } else {
         Remember();
@@ -88,8 +86,8 @@ class AnimationTracker {
 
  private:
   void Remember() {
-    lastColumn_ = Local().WhereX();
-    lastRow_ = Local().WhereY();
+    lastColumn_ = LocalScreen().WhereX();
+    lastRow_ = LocalScreen().WhereY();
   }
   bool animated_ = false;
   bool moved_ = false;
@@ -111,17 +109,17 @@ class HelpLine {
     shown_ = true;
   }
   void After() {
-    if (!shown_ || AnsiInSequence() || Local().WhereY() < LastRow()) return;
-    int column = Local().WhereX();
+    if (!shown_ || AnsiInSequence() || LocalScreen().WhereY() < LastRow()) return;
+    int column = LocalScreen().WhereX();
     // The caller's cursor is put where the DOS one stands first: a text
     // that wrapped from column 80 has a VT-style terminal's cursor still on
     // the row above (its wrap waits for the next character), and the erase
     // would take that row of the picture instead of the help line.
     if (!Session.LocalMode && Session.Graphics >= 3)
       DoorWriteRemote("\x1b[" + IntToText(LastRow()) + ";" + IntToText(column) + "H\x1b[2K");
-    Local().GotoXY(1, LastRow());
-    Local().ClrEol();
-    Local().GotoXY(column, LastRow());
+    LocalScreen().GotoXY(1, LastRow());
+    LocalScreen().ClrEol();
+    LocalScreen().GotoXY(column, LastRow());
     shown_ = false;
   }
   // The picture starts again on a clear screen.
@@ -264,10 +262,10 @@ bool CursorJumped(int x, int y, int lastColumn, int lastRow) {
 }
 
 void PadToEndOfRow() {
-  int column = Local().WhereX();
-  for (int n = 0; n < plat::Screen::kColumns && Local().WhereX() < plat::Screen::kColumns; ++n)
+  int column = LocalScreen().WhereX();
+  for (int n = 0; n < plat::Screen::kColumns && LocalScreen().WhereX() < plat::Screen::kColumns; ++n)
     DoorWrite(" ");
-  Local().GotoXY(column, Local().WhereY());
+  LocalScreen().GotoXY(column, LocalScreen().WhereY());
   plat::Present();
 }
 

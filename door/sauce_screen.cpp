@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "door/last_row.h"
 #include "door/sauce_info.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int kHeadingColor = 12;
 constexpr int kFirstFieldRow = 3;
 constexpr size_t kLabelWidth = 18;
-
-int LastRow() { return Session.LocalMode ? 25 : 24; }
 
 void Field(int row, std::string_view label, std::string_view value) {
   DoorGotoXY(1, row);

@@ -8,6 +8,7 @@
 #include "kit/ansi_parser.h"
 #include "kit/caller_tunes.h"
 #include "kit/local_copy_thread.h"
+#include "kit/local_screen.h"
 #include "kit/music.h"
 #include "kit/session.h"
 #include "platform/devices.h"
@@ -48,8 +49,6 @@ struct Region {
 
 Region region;
 
-plat::Screen& Con() { return *plat::Dev().screen; }
-
 // A parameter: digits (none reads as 0), large values stop at 65535.
 uint16_t ReadNumber(std::string_view s, size_t& pos) {
   unsigned n = 0;
@@ -66,36 +65,36 @@ int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
 
 // CUU - Cursor Up (inside a region, to its top at most)
 void CUU(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int limit = region.Active() && c.WhereY() >= region.Top ? region.Top : 1;
   if (c.WhereY() > limit) c.GotoXY(c.WhereX(), std::max(limit, c.WhereY() - n));
 }
 // CUD - Cursor Down (inside a region, to its bottom at most)
 void CUD(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int limit = region.Active() && c.WhereY() <= region.Bottom ? region.Bottom : kMaxRow;
   if (c.WhereY() < limit) c.GotoXY(c.WhereX(), std::min(limit, c.WhereY() + n));
 }
 // CUF - Cursor Forward
 void CUF(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (c.WhereX() < kMaxColumn) c.GotoXY(std::min(kMaxColumn, c.WhereX() + n), c.WhereY());
 }
 // CUB - Cursor Back
 void CUB(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (c.WhereX() > 1) c.GotoXY(std::max(1, c.WhereX() - n), c.WhereY());
 }
 // SCP - Save Cursor Position
 inline void Save() {
-  attrs.SavedColumn = Con().WhereX();
-  attrs.SavedRow = Con().WhereY();
+  attrs.SavedColumn = LocalScreen().WhereX();
+  attrs.SavedRow = LocalScreen().WhereY();
 }
 // RCP - Restore Cursor Position
-inline void Restore() { Con().GotoXY(attrs.SavedColumn, attrs.SavedRow); }
+inline void Restore() { LocalScreen().GotoXY(attrs.SavedColumn, attrs.SavedRow); }
 // CUP - Cursor Position (also HVP, "f"): row, then column.
 void CUP(uint16_t row, uint16_t column) {
-  Con().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
+  LocalScreen().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
 }
 
 // One SGR number: 0 normal, 1 bold, 5 blink, 7 reverse, 27 not reverse,
@@ -127,7 +126,7 @@ inline void Show(const Colours& a) {
                             : a.Background * 16u + a.Foreground;
   if (a.Bold) attr |= 8;
   if (a.Blink) attr |= 128;
-  Con().SetAttr(static_cast<uint8_t>(attr));
+  LocalScreen().SetAttr(static_cast<uint8_t>(attr));
 }
 
 // SGR - Select Graphic Rendition: each number in turn, a missing one read
@@ -146,7 +145,7 @@ void SGR(std::string_view s) {
 // Blanks in the current attribute over columns from..to of the cursor's
 // row (window columns).
 void Blank(int from, int to) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int y = c.WindowTop() + c.WhereY() - 1;
   for (int x = from; x <= to; ++x) c.Set(c.WindowLeft() + x - 1, y, plat::Cell{' ', c.Attr()});
 }
@@ -154,7 +153,7 @@ void Blank(int from, int to) {
 // EL - Erase in Line: 0 to the end, 1 from the start through the cursor, 2
 // the whole row. The cursor stays.
 void EL(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (n == 0) c.ClrEol();
   else if (n == 1) Blank(1, c.WhereX());
   else if (n == 2) Blank(1, c.WindowWidth());
@@ -163,7 +162,7 @@ void EL(int n) {
 // ED - Erase in Display: 0 from the cursor to the end, 1 from the top
 // through the cursor, 2 all of it (the cursor goes home, as on the PC).
 void ED(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (n == 2) {
     c.ClrScr();
     return;
@@ -181,7 +180,7 @@ void ED(int n) {
 
 // The rows of a region move up by one; the cursor stays.
 void ScrollRegion() {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int x = c.WhereX();
   c.GotoXY(1, region.Top);
   c.DelLine();
@@ -193,7 +192,7 @@ void ScrollRegion() {
 // IL / DL - Insert and Delete Line, n rows at the cursor's row; inside a
 // region only the rows down to its bottom move, outside it nothing does.
 void IL(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (!region.Active()) {
     for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.InsLine();
     return;
@@ -209,7 +208,7 @@ void IL(int n) {
   c.GotoXY(x, y);
 }
 void DL(int n) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (!region.Active()) {
     for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.DelLine();
     return;
@@ -229,7 +228,7 @@ void DL(int n) {
 // that is the whole window is none; a bottom beyond the window is its last
 // row; one that is not at least two rows is ignored.
 void DECSTBM(uint16_t top, uint16_t bottom) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int t = AtLeastOne(top), b = bottom == 0 ? c.WindowHeight() : std::min<int>(bottom, c.WindowHeight());
   if (t >= b) return;
   region = t == 1 && b == c.WindowHeight() ? Region{} : Region{t, b};
@@ -239,7 +238,7 @@ void DECSTBM(uint16_t top, uint16_t bottom) {
 // A line feed with a region: at its bottom the region scrolls; on the
 // window's last row below it nothing moves.
 void RegionLineFeed() {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   int y = c.WhereY();
   if (y == region.Bottom) ScrollRegion();
   else if (y < c.WindowHeight()) c.GotoXY(c.WhereX(), y + 1);
@@ -248,7 +247,7 @@ void RegionLineFeed() {
 // Text while a region is set, a byte at a time: the console's own wrap and
 // scroll know only the window.
 void RegionText(uint8_t ch) {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   if (ch == 10) return RegionLineFeed();
   if (ch == 7 || ch == 8 || ch == 13 || c.WhereX() < c.WindowWidth()) return c.Write(ch);
   c.Set(c.WindowLeft() + c.WhereX() - 1, c.WindowTop() + c.WhereY() - 1, plat::Cell{ch, c.Attr()});
@@ -266,7 +265,7 @@ void PlayTune(std::string_view tune) {
 // eighth from column 1), as the caller's terminal has them. At the last
 // stop of the row the blanks go on to the next row's first column.
 void Tab() {
-  plat::Screen& c = Con();
+  plat::Screen& c = LocalScreen();
   for (int i = 0; i < 8; ++i) {
     if (region.Active()) RegionText(' ');
     else c.Write(' ');
@@ -434,7 +433,7 @@ class LocalConsole final : public AnsiEvents {
   static constexpr bool kRepeatedSaveIsOne = true;
   void Text(uint8_t ch) override {
     if (region.Active()) RegionText(ch);
-    else Con().Write(ch);
+    else LocalScreen().Write(ch);
   }
   void TextRun(std::string_view run) override {
     if (region.Active()) {
@@ -445,14 +444,14 @@ class LocalConsole final : public AnsiEvents {
     // between its cells) goes straight to the two controls: a run would
     // only hand them on one by one.
     if (run.size() == 2 && run[0] == '\r' && run[1] == '\n') {
-      Con().Write(uint8_t{13});
-      Con().Write(uint8_t{10});
+      LocalScreen().Write(uint8_t{13});
+      LocalScreen().Write(uint8_t{10});
       return;
     }
-    Con().Write(run);
+    LocalScreen().Write(run);
   }
   void Control(uint8_t ch) override {
-    if (ch == 12) Con().ClrScr();
+    if (ch == 12) LocalScreen().ClrScr();
     else Tab();
   }
   void Sequence(std::string_view seq) override {
@@ -546,7 +545,7 @@ class RowWatch final : public AnsiEvents {
 
   bool Stopped() const { return reached_; }
   size_t TextRunUntil(std::string_view run) {
-    plat::Screen& c = Con();
+    plat::Screen& c = LocalScreen();
     size_t feeds = static_cast<size_t>(std::count(run.begin(), run.end(), '\n'));
     size_t wraps = (static_cast<size_t>(c.WhereX()) - 1 + run.size()) / static_cast<size_t>(c.WindowWidth());
     if (static_cast<size_t>(c.WhereY()) + feeds + wraps < static_cast<size_t>(row_)) {
@@ -581,7 +580,7 @@ class RowWatch final : public AnsiEvents {
   void Abandoned() override { console.Abandoned(); }
 
  private:
-  void Check() { reached_ = Con().WhereY() >= row_; }
+  void Check() { reached_ = LocalScreen().WhereY() >= row_; }
   int row_;
   bool reached_ = false;
 };

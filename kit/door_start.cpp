@@ -5,6 +5,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/kit_config.h"
+#include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/terminal_choice.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-plat::Screen& Local() { return *plat::Dev().screen; }
-
 void ShowHelp() {
-  Local().ClrScr();
+  LocalScreen().ClrScr();
   DoorLocalWriteLn("");
   DoorLocalWriteLn("   Lanthorn -=- Command Line options");
   DoorLocalWriteLn("");
@@ -49,11 +48,11 @@ std::string ReadLocalLine(size_t limit) {
     if (k == 8) {
       if (!s.empty()) {
         s.pop_back();
-        Local().Write("\b \b");
+        LocalScreen().Write("\b \b");
       }
     } else if (k >= 32 && s.size() < limit) {
       s += static_cast<char>(k);
-      Local().Write(static_cast<uint8_t>(k));
+      LocalScreen().Write(static_cast<uint8_t>(k));
     }
   }
   DoorLocalWriteLn("");
@@ -84,7 +83,7 @@ bool CallerOnStandardIo() {
 }
 
 void LocalWindow() {
-  Local().SetWindow(1, 1, plat::Screen::kColumns, Session.ScreenLines - 1);
+  LocalScreen().SetWindow(1, 1, plat::Screen::kColumns, Session.ScreenLines - 1);
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
   DoorParams.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   bool tooLittleTime = false;
 
-  Local().ClrScr();
+  LocalScreen().ClrScr();
   s.ScreenLines = 25;
   s.NodeNumber = 0;
   s.PendingKey = 0;
@@ -109,7 +108,7 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
   s.MinTime = 2;
   s.IdleTime = 180;
   s.TimeLeft = 10;
-  Local().ClrScr();
+  LocalScreen().ClrScr();
   LocalWindow();
   DoorLocalColor(7);
   DoorLocalBackground(0);
@@ -140,7 +139,7 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
     s.TimeLeft = 120;
     s.AccessLevel = 1024;
     s.CallerBaud = 0;
-    Local().ClrScr();
+    LocalScreen().ClrScr();
     DoorLocalWriteLn("Local mode operation enabled.");
     DoorLocalWriteLn("");
     if (DoorHasParam("/S") || DoorHasParam("SYSOP")) {

@@ -174,6 +174,13 @@ void DoorSleepForInput(int maxMs) { SleepForInput(Side::kEither, maxMs); }
 
 void DoorRecheckKeys() { keyGate.Reopen(); }
 
+void DoorInputReset() {
+  KeyFromRemote = false;
+  keyFromSequence = false;
+  lastFromCaller = false;
+  keyGate = KeyGate{};
+}
+
 int DoorLocalKey() {
   plat::Keyboard& keys = Keys();
   plat::Clock& clock = *plat::Dev().clock;

@@ -12,6 +12,11 @@ bool DoorKeyWaiting();
 // After a pause the door made outside the input loop: the next
 // DoorKeyWaiting asks the line and the keyboard at once.
 void DoorRecheckKeys();
+
+// A new session's input: no key taken yet from either side (so neither has
+// had its turn), none from a cursor sequence, the kernel asked at the next
+// check.
+void DoorInputReset();
 std::string DoorReadLine();
 uint8_t DoorWaitKey();
 std::string DoorNextStacked();

@@ -222,6 +222,10 @@ TEST_F(InputTest, ChatEchoesEveryKeyOfBothSides) {
   auto timed = std::make_unique<fakes::TimedLine>(clock);
   fakes::TimedLine& caller = *timed;
   FossilUseLine(std::move(timed));
+  // The caller had the last turn: with keys on both sides the sysop's
+  // Alt-C comes first.
+  caller.At(0, "k");
+  DoorReadKey();
   keyboard.Extended(46);  // Alt-C
   keyboard.Type(std::string(60, 's'));
   caller.At(0, std::string(60, 'c'));

@@ -10,6 +10,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/local_copy_thread.h"
+#include "kit/local_screen.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/devices.h"
@@ -22,8 +23,6 @@ constexpr std::array<int, 16> kAnsiForegroundCodes = {30,  34,  32,  36,  31,  3
 constexpr std::array<int, 8> kAnsiBackgroundCodes = {40, 44, 42, 46, 41, 45, 43, 47};
 
 constexpr size_t kTextBound = 255;
-
-plat::Screen& Local() { return *plat::Dev().screen; }
 
 std::string_view Cut(std::string_view text) { return text.substr(0, kTextBound); }
 
@@ -58,7 +57,7 @@ void WriteBoth(std::string_view text, bool beside = false) {
     if (beside || LocalCopyBehind()) AnsiLocalWriteBeside(text);
     else AnsiLocalWrite(text);
   } else {
-    Local().Write(text);
+    LocalScreen().Write(text);
   }
   plat::Present();
 }
@@ -66,7 +65,7 @@ void WriteBoth(std::string_view text, bool beside = false) {
 // Plain console text up to the first character that puts the cursor on
 // the row or below: the characters written.
 size_t LocalWriteUntilRow(std::string_view text, int row) {
-  plat::Screen& c = Local();
+  plat::Screen& c = LocalScreen();
   size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   size_t wraps = (static_cast<size_t>(c.WhereX()) - 1 + text.size()) / static_cast<size_t>(c.WindowWidth());
   if (static_cast<size_t>(c.WhereY()) + feeds + wraps < static_cast<size_t>(row)) {
@@ -123,14 +122,14 @@ void DoorClearScreen() {
   // ANSI.SYS homed the cursor on a clear; today's terminals leave it where
   // it was, so the caller's screen would start wherever the last text ended.
   if (Remote()) DoorWriteRemote(Session.Graphics >= 3 ? "\x1b[2J\x1b[H" : "\f");
-  Local().ClrScr();
+  LocalScreen().ClrScr();
   Session.LineCount = 1;
   plat::Present();
 }
 
 void DoorClearEol() {
   if (Remote()) DoorWriteRemote("\x1b[K");
-  Local().ClrEol();
+  LocalScreen().ClrEol();
 }
 
 // Colour numbers outside the tables (an out-of-range FOREGROUND or
@@ -169,31 +168,31 @@ void DoorMorePrompt() {
   DoorWrite("<More>");
   DoorReadKey();
   DoorWrite("\b\b\b\b\b\b");
-  Local().Write("      \b\b\b\b\b\b");
+  LocalScreen().Write("      \b\b\b\b\b\b");
   plat::Present();
 }
 
 void DoorLocalColor(int color) {
-  if (Session.ColorScreen) OnLocal([color] { Local().TextColor(color); });
+  if (Session.ColorScreen) OnLocal([color] { LocalScreen().TextColor(color); });
   Session.LocalForeground = static_cast<int16_t>(color);
 }
 
 void DoorLocalBackground(int color) {
-  if (Session.ColorScreen) OnLocal([color] { Local().TextBackground(color); });
+  if (Session.ColorScreen) OnLocal([color] { LocalScreen().TextBackground(color); });
   Session.LocalBackground = static_cast<int16_t>(color);
 }
 
 void DoorLocalGotoXY(int column, int row) {
-  OnLocal([column, row] { Local().GotoXY(column, row); });
+  OnLocal([column, row] { LocalScreen().GotoXY(column, row); });
 }
 
 void DoorLocalWrite(std::string_view text) {
-  Local().Write(text);
+  LocalScreen().Write(text);
   plat::Present();
 }
 
 void DoorLocalWriteLn(std::string_view text) {
-  Local().Write(text);
-  Local().Write("\r\n");
+  LocalScreen().Write(text);
+  LocalScreen().Write("\r\n");
   plat::Present();
 }

@@ -8,6 +8,7 @@
 #include "kit/com_port_info.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
+#include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
@@ -29,8 +30,6 @@ constexpr int kChatSysopColor = 9;
 // last row is the status line).
 constexpr int kCallerRows = 24;
 
-plat::Screen& Local() { return *plat::Dev().screen; }
-
 // The line is not read again until the local screen is closed, so the
 // notice is pushed out now rather than left in the transmit buffer.
 void NoticeToCaller() {
@@ -50,10 +49,10 @@ void WaitLocalKey() {
 // saved before the notice: afterwards both screens are given back as they
 // were, the caller's drawn again from the local one.
 template <typename Draw>
-void LocalScreen(Draw draw) {
+void ShownOnLocalScreen(Draw draw) {
   SaveScreen();
   NoticeToCaller();
-  Local().ClrScr();
+  LocalScreen().ClrScr();
   draw();
   WaitLocalKey();
   RestoreScreen();
@@ -74,15 +73,15 @@ struct ChatState {
 // Moves the unfinished word to a new line once the cursor is past the
 // wrap column; a line without a blank just breaks.
 void WrapWord(ChatState& chat) {
-  if (Local().WhereX() <= kWrapAfterColumn) return;
+  if (LocalScreen().WhereX() <= kWrapAfterColumn) return;
   if (chat.wrapColumn == 0) {
     DoorWriteLn("");
     return;
   }
-  while (Local().WhereX() > chat.wrapColumn) {
-    int before = Local().WhereX();
+  while (LocalScreen().WhereX() > chat.wrapColumn) {
+    int before = LocalScreen().WhereX();
     DoorWrite("\b \b");
-    if (Local().WhereX() >= before) break;  // the cursor cannot go back further
+    if (LocalScreen().WhereX() >= before) break;  // the cursor cannot go back further
   }
   DoorWriteLn("");
   DoorWrite(chat.word);
@@ -110,7 +109,7 @@ void ChatKey(ChatState& chat, uint8_t key) {
       chat.word.clear();
       break;
     case ' ':
-      chat.wrapColumn = Local().WhereX();
+      chat.wrapColumn = LocalScreen().WhereX();
       chat.word.clear();
       break;
     default:
@@ -145,7 +144,7 @@ void DoorChat() {
 }
 
 void DoorSystemInfo() {
-  LocalScreen([] {
+  ShownOnLocalScreen([] {
     const DoorSession& s = Session;
     DoorLocalWriteLn("");
     DoorLocalWriteLn("- Current system information -");
@@ -169,9 +168,9 @@ void DoorSysopHelp() {
       "                        ALT-F  Toggle Filter                              ",
       "",
   };
-  LocalScreen([] {
+  ShownOnLocalScreen([] {
     for (std::string_view line : kHelp) DoorLocalWriteLn(line);
-    Local().GotoXY(1, 20);
+    LocalScreen().GotoXY(1, 20);
     DoorLocalWrite("                       - Any key to continue -");
   });
 }

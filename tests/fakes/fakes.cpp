@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "kit/ansi_local.h"
+#include "kit/caller_stream.h"
 #include "kit/fossil.h"
+#include "kit/input.h"
 #include "kit/local_copy_thread.h"
 #include "kit/session.h"
 #include "platform/files/exit_chain.h"
@@ -73,6 +76,13 @@ void KitTest::SetUp() {
   Session.TypeAheadAllowed = true;
   Session.CurrentForeground = 7;
   plat::ExitProcedure = nullptr;
+  // The interpreter and the caller's stream keep state between writes (a
+  // sequence half read, colours, a tune, the VT form's screen, whose turn
+  // it is to give a key): every test
+  // starts from the program's start, not from what the last test left.
+  AnsiReset();
+  CallerStreamReset();
+  DoorInputReset();
 }
 
 void KitTest::TearDown() {

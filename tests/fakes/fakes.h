@@ -99,7 +99,8 @@ class CountingDisplay : public plat::Display {
   int shows = 0, beeps = 0;
 };
 
-// Base fixture: a fresh session and screen, fake devices in place; the
+// Base fixture: a fresh session and screen, the interpreter and the
+// caller's stream reset, fake devices in place; the
 // fake line is installed as the FOSSIL's line when a test calls UseLine().
 class KitTest : public ::testing::Test {
  protected:
