@@ -32,6 +32,7 @@ MENU = b"[Q]uit Lumadex ?"
 LEGEND = b"=Slide Show"
 END = b"to continue"
 CONTENTS = b"Contents of ART.ZIP"
+ERASE = re.compile(rb"(?:\x1b\[\d+;\d+H)?\x1b\[2K")
 DEMO_ART = os.path.join(os.path.dirname(HERE), "demo", "ART", "COLOR")
 
 
@@ -84,13 +85,11 @@ class Caller:
     def view(self, name):
         got = unescaped(self.key(b"\r", END))
         self.views += 1
-        # The help line's erase stands among the picture's bytes where the
-        # picture reaches its row.
+        # The help line's erase (the cursor put on its row, then the row
+        # erased) stands among the picture's bytes where the picture
+        # reaches that row.
         want = picture_bytes(name)
-        erase = b"\x1b[2K"
-        pieces = got.split(erase)
-        if want in got or any(want in erase.join(pieces[:i]) + erase.join(pieces[i:])
-                              for i in range(1, len(pieces))):
+        if want in got or any(want in got[:m.start()] + got[m.end():] for m in ERASE.finditer(got)):
             self.whole += 1
         self.key(b"\r", LEGEND)
 
