@@ -177,6 +177,17 @@ std::string HoldWorkFolder(const std::string& hostDir) {
   if (!MakeFolder(hostDir)) return hostDir + ": " + std::strerror(errno);
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return hostDir + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder" : std::strerror(errno));
+  // The caller's files are unpacked, looked at and removed here: a folder
+  // another local user made in its place, or may write into, is not taken.
+  struct stat st;
+  const char* refused = nullptr;
+  if (fstat(fd, &st) != 0) refused = std::strerror(errno);
+  else if (st.st_uid != geteuid()) refused = "owned by another user";
+  else if (st.st_mode & S_IWOTH) refused = "writable by other users";
+  if (refused != nullptr) {
+    close(fd);
+    return hostDir + ": " + refused;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     close(fd);

@@ -11,7 +11,8 @@ namespace plat {
 // program: another program that holds it makes this fail. Holding one folder
 // lets an earlier one go. "" when it worked, else the reason (ending in
 // kWorkFolderInUse when another program holds it). A link or a file
-// standing at the name is refused.
+// standing at the name is refused, and so is a folder of another user or
+// one that other users may write into.
 std::string HoldWorkFolder(const std::string& hostDir);
 extern const char kWorkFolderInUse[];
 

@@ -170,4 +170,38 @@ TEST_F(WorkFolderTest, HeldByOneProgramAtATime) {
   close(other);
 }
 
+// A node's work folder in an ARCHIVEDIR other local users can write to: one
+// of them made the node's folder first, or opened it to everyone, to watch
+// or change what the caller unpacks. The door takes neither, and empties
+// nothing in it.
+TEST_F(WorkFolderTest, AFolderOthersCanWriteIntoIsNotTaken) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool other;  // owned by another user (root only can give it away)
+    const char* reason;
+  } cases[] = {
+      {"writable by all", 0777, false, "writable by other users"},
+      {"writable by all, sticky", 01777, false, "writable by other users"},
+      {"another user's", 0755, true, "owned by another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.other && geteuid() != 0) continue;
+    fs::create_directories(work_);
+    Make(work_ + "/THEIRS.ANS", 10);
+    ASSERT_EQ(0, chmod(work_.c_str(), c.mode));
+    if (c.other) {
+      ASSERT_EQ(0, chown(work_.c_str(), 65534, 65534));
+    }
+    std::string why = plat::HoldWorkFolder(work_);
+    EXPECT_EQ(why, work_ + ": " + c.reason);
+    EXPECT_TRUE(fs::exists(work_ + "/THEIRS.ANS"));
+    plat::ReleaseWorkFolder();
+    fs::remove_all(work_);
+  }
+  // the door's own folder, as it makes it, is taken
+  EXPECT_EQ(plat::HoldWorkFolder(work_), "");
+}
+
 }  // namespace
