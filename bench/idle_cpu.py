@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, Terminal, binary, demo_names  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -35,7 +35,7 @@ def main():
     # its folder, and the tests in demo/ itself may run at the same time.
     demo = os.path.join(SOURCE, "demo")
     node = tempfile.mkdtemp(prefix="luma-idle-")
-    for name in os.listdir(demo):
+    for name in demo_names(demo):
         os.symlink(os.path.join(demo, name), os.path.join(node, name))
     term = Terminal(binary("lumadex") + " /S", node)
     try:

@@ -10,7 +10,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from tmuxdrive import SOURCE, WELCOME_END, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, WELCOME_END, Terminal, binary, demo_names  # noqa: E402
 from caller_stream import read_until  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
@@ -56,7 +56,7 @@ class RemoteDoor:
 
     def __init__(self, rate=38400, settings="", pictures=None, headless=False, node=1):
         self.dir = tempfile.mkdtemp(prefix="luma-bench-")
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             if name == "WORK":
                 os.mkdir(os.path.join(self.dir, name))
             elif name != "Lanthorn.Ctl" and not (pictures and name == "Lumadex.ctl"):

@@ -25,7 +25,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from remote_door import DEMO, MENU, binary, cpu_seconds, door_sys, free_port  # noqa: E402
+from remote_door import DEMO, MENU, binary, cpu_seconds, demo_names, door_sys, free_port  # noqa: E402
 from caller_stream import read_until  # noqa: E402
 
 LEGEND = b"=Slide Show"
@@ -37,7 +37,7 @@ WELCOME_END = b"Pick an area, page through its list"
 class HeadlessDoor:
     def __init__(self, runtime):
         self.dir = tempfile.mkdtemp(prefix="luma-spybench-")
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             if name != "Lanthorn.Ctl":
                 os.symlink(os.path.join(DEMO, name), os.path.join(self.dir, name))
         port = free_port()

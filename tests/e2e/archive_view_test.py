@@ -18,11 +18,9 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, Terminal, binary, demo_names  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
-# The files a running door keeps in its folder: its node's lock and batch file.
-DOOR_RUN_FILE = re.compile(r"LUMADEX[0-9]+\.LCK|\$\$LUMA.*\.BAT", re.IGNORECASE)
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
 AREA_TITLE = "Archives of our pictures"
@@ -90,9 +88,9 @@ class Bbs:
         # files, not the lock or batch file of a door that runs in demo/ itself
         # at the same moment (another test's).
         self.before = ["WORK", "bin"]
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             src = os.path.join(DEMO, name)
-            if name == "WORK" or DOOR_RUN_FILE.fullmatch(name):
+            if name == "WORK":
                 continue
             self.before.append(name)
             if os.path.isdir(src):

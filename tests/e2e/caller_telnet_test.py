@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, Terminal, binary, caller_rows  # noqa: E402
+from tmuxdrive import SOURCE, Terminal, binary, caller_rows, demo_names  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
@@ -46,7 +46,7 @@ class Bbs:
 
     def __init__(self, settings, drop):
         self.dir = tempfile.mkdtemp(prefix="luma-caller-")
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             if name != "Lanthorn.Ctl":
                 os.symlink(os.path.join(DEMO, name), os.path.join(self.dir, name))
         with open(os.path.join(self.dir, "Lanthorn.Ctl"), "w") as f:

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, binary  # noqa: E402
+from tmuxdrive import SOURCE, binary, ignore_door_run_files  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
 
@@ -35,7 +35,7 @@ def line_of(path, pattern):
 class ConfigCheck(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="luma-check-")
-        shutil.copytree(DEMO, self.dir, dirs_exist_ok=True, symlinks=True)
+        shutil.copytree(DEMO, self.dir, dirs_exist_ok=True, symlinks=True, ignore=ignore_door_run_files)
 
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)

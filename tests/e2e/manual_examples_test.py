@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, WELCOME_END, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, WELCOME_END, Terminal, binary, ignore_door_run_files  # noqa: E402
 
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 ANSI_QUESTION = "Can your system support ANSI ?"
@@ -39,7 +39,7 @@ class CommandLineCallers(unittest.TestCase):
         self.term = None
         self.tmp = tempfile.mkdtemp(prefix="luma-manual-")
         self.node = os.path.join(self.tmp, "node1")
-        shutil.copytree(os.path.join(SOURCE, "demo"), self.node)
+        shutil.copytree(os.path.join(SOURCE, "demo"), self.node, ignore=ignore_door_run_files)
         self.page = page_text("lumadex.1")
 
     def tearDown(self):

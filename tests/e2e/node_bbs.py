@@ -6,7 +6,7 @@ import shutil
 import socket
 import tempfile
 
-from tmuxdrive import SOURCE
+from tmuxdrive import SOURCE, demo_names
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
@@ -38,7 +38,7 @@ def door_sys(name, rate=38400, minutes=60):
 class NodeBbs:
     def __init__(self, caller="Ada Lovelace", settings="", door_settings=""):
         self.dir = tempfile.mkdtemp(prefix="luma-node-")
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             src = os.path.join(DEMO, name)
             if name == "WORK":
                 continue

@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from tmuxdrive import SOURCE, Terminal, binary, demo_names  # noqa: E402
 from archive_view_test import free_port  # noqa: E402
 
 GALLERY = os.path.join(SOURCE, "docs", "gallery")
@@ -56,7 +56,7 @@ class TelnetGallery(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="luma-gallery-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        for name in os.listdir(DEMO):
+        for name in demo_names():
             if name != "WORK":
                 src = os.path.join(DEMO, name)
                 (shutil.copytree if os.path.isdir(src) else shutil.copy)(src, os.path.join(self.dir, name))

@@ -1,5 +1,6 @@
 """Drives a program in a real terminal: a detached tmux session of 80x25."""
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -22,6 +23,24 @@ BUILD = os.environ.get("LUMA_BUILD_DIR", os.path.join(SOURCE, "build"))
 
 def binary(name):
     return os.path.join(BUILD, name)
+
+
+# What a door running in a folder keeps there while it runs: its node's lock
+# and unpack batch file. Tests in demo/ itself run doors there while other
+# tests make node folders of it.
+_DOOR_RUN_FILE = re.compile(r"LUMADEX[0-9]+\.LCK|\$\$LUMA.*\.BAT", re.IGNORECASE)
+
+
+def demo_names(demo=None):
+    """The demo BBS's own files and folders: demo/ as committed, without the
+    files of a door that runs in it at this moment."""
+    demo = demo or os.path.join(SOURCE, "demo")
+    return sorted(n for n in os.listdir(demo) if not _DOOR_RUN_FILE.fullmatch(n))
+
+
+def ignore_door_run_files(folder, names):
+    """For shutil.copytree: leaves out a running door's own files."""
+    return [n for n in names if _DOOR_RUN_FILE.fullmatch(n)]
 
 
 END_PROMPT = "Press <Enter> to continue"
