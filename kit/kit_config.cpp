@@ -186,6 +186,15 @@ void DoorReadKitConfig(std::string_view name) {
     plat::Halt(0);
   }
   std::string host = plat::HostPath(chosen);
+  // A FIFO or a device at the name would hold the door (and --check) for
+  // ever, or feed it without end: only a regular file is read.
+  std::error_code kind;
+  if (std::filesystem::status(host, kind).type() != std::filesystem::file_type::regular && !kind &&
+      std::filesystem::exists(host, kind)) {
+    ConfigStopProblem(host, 0, "cannot be read: not a regular file");
+    if (ConfigChecking()) return;
+    plat::RunError(plat::kAccessDenied, host);
+  }
   std::ifstream in(host, std::ios::binary);
   if (!in) {
     ConfigStopProblem(host, 0, std::string("cannot be read: ") + std::strerror(errno));

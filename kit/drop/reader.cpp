@@ -15,13 +15,16 @@ namespace {
 constexpr int kCtrlZ = 26;
 
 // Opens the drop file for reading; false and the DOS error number when that
-// cannot be done. A directory is not a file DOS could open.
+// cannot be done.
 bool OpenDrop(std::string_view name, std::ifstream& in, std::string& host, int& error) {
   host = plat::HostPath(DropFileName(name));
   error = plat::kFileNotFound;
   if (host.empty()) return false;
+  // A folder is not a file DOS could open; a FIFO or a device at the name
+  // would hold the door for ever, or feed it without end.
   std::error_code ec;
-  if (std::filesystem::is_directory(host, ec)) {
+  std::filesystem::file_type kind = std::filesystem::status(host, ec).type();
+  if (!ec && kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) {
     error = plat::kAccessDenied;
     return false;
   }

@@ -1,6 +1,10 @@
 #include "kit/drop/reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "kit/drop/test_fixture.h"
 
@@ -56,6 +60,19 @@ TEST_F(DropReaderTest, WhatCannotBeOpened) {
   EXPECT_EQ(error, plat::kAccessDenied);
   EXPECT_FALSE(ReadDropRecord("missing.sys", 4, &error));
   EXPECT_EQ(error, plat::kFileNotFound);
+  // A FIFO (no BBS writes it) and an endless device are refused at once:
+  // a door that read them would wait, or read, for ever.
+  ASSERT_EQ(0, mkfifo("fifo.sys", 0600));
+  std::filesystem::create_symlink("/dev/zero", "zero.sys");
+  for (const char* name : {"fifo.sys", "zero.sys"}) {
+    SCOPED_TRACE(name);
+    alarm(5);
+    error = 0;
+    EXPECT_FALSE(ReadDropLines(name, 2));
+    EXPECT_FALSE(ReadDropRecord(name, 4, &error));
+    EXPECT_EQ(error, plat::kAccessDenied);
+    alarm(0);
+  }
 }
 
 TEST_F(DropReaderTest, ShortRecordIsAReadError) {

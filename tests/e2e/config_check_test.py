@@ -82,6 +82,26 @@ class ConfigCheck(unittest.TestCase):
                        % (ctl, line_of(ctl, r"^ 2 ART\\MOTION"), self.path("ART", "MOTION", "Files.BBS"))):
             self.assertIn(expect, lines)
 
+    def test_a_fifo_or_device_as_a_configuration_is_named_not_waited_on(self):
+        # A careless sysop's kit configuration: a FIFO nobody writes, or an
+        # endless device. --check names it at once and stops no later.
+        kit = self.path("Lanthorn.Ctl")
+        for make in (lambda: os.mkfifo(kit), lambda: os.symlink("/dev/zero", kit)):
+            os.remove(kit)
+            make()
+            with self.subTest(kit=os.readlink(kit) if os.path.islink(kit) else "FIFO"):
+                code, _, err = check(self.dir, "1")
+                self.assertEqual(code, 1)
+                self.assertIn("%s: cannot be read: not a regular file" % kit, err)
+        # the door's own configuration as a FIFO is named too
+        os.remove(kit)
+        shutil.copy(os.path.join(DEMO, "Lanthorn.Ctl"), kit)
+        fifo = self.path("fifo.ctl")
+        os.mkfifo(fifo)
+        code, _, err = check(self.dir, "1", "fifo.ctl")
+        self.assertEqual(code, 1)
+        self.assertIn(fifo + ": cannot be read", err)
+
     def test_each_node_is_read_as_its_door_reads_it(self):
         with open(self.path("Lanthor2.Ctl"), "w") as f:
             f.write("BBSTYPE PCB14\nSTATUS on\nLOGFILE logs\\node#.log\n")
