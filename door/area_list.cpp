@@ -10,6 +10,7 @@
 #include "door/door_state.h"
 #include "door/pack_description.h"
 #include "door/text_file.h"
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"

@@ -14,6 +14,7 @@
 #include "door/door_config.h"
 #include "kit/ansi_local.h"
 #include "kit/config_report.h"
+#include "kit/default_hooks.h"
 #include "kit/door_start.h"
 #include "kit/drop/bbs_types.h"
 #include "kit/drop/reader.h"

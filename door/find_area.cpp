@@ -9,6 +9,7 @@
 #include "door/browse_context.h"
 #include "door/door_config.h"
 #include "door/file_browser.h"
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"

@@ -7,6 +7,7 @@
 #include "door/door_config.h"
 #include "kit/ansi_local.h"
 #include "kit/config_report.h"
+#include "kit/default_hooks.h"
 #include "kit/door_start.h"
 #include "kit/kit_config.h"
 #include "kit/session.h"

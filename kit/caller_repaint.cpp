@@ -5,7 +5,6 @@
 
 #include "kit/caller_stream.h"
 #include "kit/fossil.h"
-#include "kit/input.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/devices.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/config_report.h"
+#include "kit/default_hooks.h"
 #include "kit/drop/bbs_types.h"
 #include "kit/input.h"
 #include "kit/kit_config.h"

@@ -55,6 +55,9 @@ void ResetTranslation() {
 
 }  // namespace
 
+bool DoorCarrierOk() { return Session.LocalMode || FossilCarrier(); }
+bool DoorCarrierGone() { return !Session.LocalMode && !FossilCarrier(); }
+
 int FossilPort() { return Session.ComPort - 1; }
 
 plat::Line* FossilLine() { return line.get(); }

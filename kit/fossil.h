@@ -24,6 +24,10 @@ bool FossilReadChar(uint8_t& ch);
 bool FossilCharWaiting();
 // The caller is still there (false with no line).
 bool FossilCarrier();
+// The session can go on talking: a local session, or the caller is there.
+bool DoorCarrierOk();
+// A caller's session whose caller has gone.
+bool DoorCarrierGone();
 // Returns when everything queued has gone out, or the carrier is gone.
 void FossilFlush();
 // The most the line holds for the caller before sending waits (about a

@@ -5,6 +5,7 @@
 #include "kit/caller_keys.h"
 #include "kit/fossil.h"
 #include "kit/key_gate.h"
+#include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
@@ -174,6 +175,14 @@ void DoorSleepForInput(int maxMs) { SleepForInput(Side::kEither, maxMs); }
 
 void DoorRecheckKeys() { keyGate.Reopen(); }
 
+void DoorMorePrompt() {
+  DoorWrite("<More>");
+  DoorReadKey();
+  DoorWrite("\b\b\b\b\b\b");
+  LocalScreen().Write("      \b\b\b\b\b\b");
+  plat::Present();
+}
+
 void DoorInputReset() {
   KeyFromRemote = false;
   keyFromSequence = false;
@@ -312,8 +321,6 @@ std::string DoorReadLine() {
   return s;
 }
 
-bool DoorCarrierOk() { return Session.LocalMode || FossilCarrier(); }
-bool DoorCarrierGone() { return !Session.LocalMode && !FossilCarrier(); }
 
 void DoorExitHandler() {
   plat::ExitProcedure = previousExitProc;

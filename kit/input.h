@@ -17,11 +17,13 @@ void DoorRecheckKeys();
 // had its turn), none from a cursor sequence, the kernel asked at the next
 // check.
 void DoorInputReset();
+// The page is full (24 lines since the last prompt, paging on): "<More>"
+// and a key, then the prompt is taken off both screens. The kit's default
+// Hooks.OnMore.
+void DoorMorePrompt();
 std::string DoorReadLine();
 uint8_t DoorWaitKey();
 std::string DoorNextStacked();
-bool DoorCarrierOk();
-bool DoorCarrierGone();
 void DoorExitHandler();
 // Installs DoorExitHandler in the exit chain (DoorStart does it).
 void DoorInstallExitHandler();

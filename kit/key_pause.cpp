@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/session.h"
 #include "kit/time_limit.h"

@@ -8,7 +8,6 @@
 #include "kit/ansi_local.h"
 #include "kit/caller_stream.h"
 #include "kit/fossil.h"
-#include "kit/input.h"
 #include "kit/local_copy_thread.h"
 #include "kit/local_screen.h"
 #include "kit/session.h"
@@ -112,7 +111,7 @@ void DoorWriteLn(std::string_view text) {
   WriteBoth(line);
   if (++Session.LineCount == 24) {
     Session.LineCount = 1;
-    if (Session.PagingOn) DoorMorePrompt();
+    if (Session.PagingOn && Hooks.OnMore) Hooks.OnMore();
   }
 }
 
@@ -162,14 +161,6 @@ void DoorSetBackground(int color) {
 void DoorGotoXY(int column, int row) {
   DoorLocalGotoXY(column, row);
   if (Remote()) DoorWriteRemote("\x1b[" + IntToText(row) + ";" + IntToText(column) + "f");
-}
-
-void DoorMorePrompt() {
-  DoorWrite("<More>");
-  DoorReadKey();
-  DoorWrite("\b\b\b\b\b\b");
-  LocalScreen().Write("      \b\b\b\b\b\b");
-  plat::Present();
 }
 
 void DoorLocalColor(int color) {

@@ -22,7 +22,6 @@ void DoorClearEol();
 void DoorSetColor(int color);
 void DoorSetBackground(int color);
 void DoorGotoXY(int column, int row);
-void DoorMorePrompt();
 // The local screen's colours and cursor. Right after a picture whose local
 // copy is still drawn beside the line, these (and DoorWrite's local copy)
 // take effect in their turn after it, and the door does not wait.

@@ -1,39 +1,7 @@
 #include "kit/session.h"
 
-#include "kit/input.h"
-#include "kit/output.h"
-#include "kit/session_log.h"
-#include "kit/sysop_shell.h"
-#include "platform/files/exit_chain.h"
-
 DoorSession Session;
 DoorHooks Hooks;
-
-namespace {
-
-void DefaultIdleTimeout() {
-  DoorLogEndReason("idle");
-  DoorWriteLn("\a\a");
-  DoorWriteLn("Keyboard timeout -- closing door");
-  plat::Halt(0);
-}
-
-void DefaultCarrierLost() {
-  DoorLogEndReason("carrier lost");
-  DoorLocalWriteLn("");
-  DoorLocalWriteLn("Carrier Dropped, returning to BBS.");
-  Session.CarrierLost = true;
-  plat::Halt(0);
-}
-
-void DefaultRestart(uint8_t) {
-  DoorLocalWriteLn("\a\a/R is an invalid command -- Door Stopped");
-  plat::Halt(0);
-}
-
-void DefaultUnknownKeyword(const std::string&) {}
-
-}  // namespace
 
 void DoorSetDefaults() {
   DoorSession& s = Session;
@@ -65,14 +33,6 @@ void DoorSetDefaults() {
   s.SwapFileName.clear();
   s.SysopShellOn = false;
   s.IceColors = true;
-}
-
-void DoorKitInit() {
-  Hooks.OnSysopShell = DoorRunComspec;
-  Hooks.OnIdleTimeout = DefaultIdleTimeout;
-  Hooks.OnCarrierLost = DefaultCarrierLost;
-  Hooks.OnRestart = DefaultRestart;
-  Hooks.OnUnknownKeyword = DefaultUnknownKeyword;
 }
 
 void DoorSessionClear() {

@@ -1,5 +1,5 @@
 // The kit's single record of the caller, the line, the time and the kit's
-// settings, and the five replaceable procedures through which the door
+// settings, and the replaceable procedures through which the door
 // changes what the kit does.
 #pragma once
 #include <array>
@@ -129,6 +129,8 @@ struct DoorHooks {
   void (*OnCarrierLost)() = nullptr;
   void (*OnRestart)(uint8_t node) = nullptr;
   void (*OnUnknownKeyword)(const std::string& line) = nullptr;
+  // The page is full while paging is on (kit default: DoorMorePrompt).
+  void (*OnMore)() = nullptr;
 };
 
 extern DoorSession Session;
@@ -137,9 +139,6 @@ extern DoorHooks Hooks;
 // Puts every configurable field to its default (not the time settings, not
 // BbsPath, not the access level).
 void DoorSetDefaults();
-
-// Installs the five default hooks.
-void DoorKitInit();
 
 // Back to the state before anything ran: all zero, no hooks (for tests).
 void DoorSessionClear();

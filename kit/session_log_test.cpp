@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/default_hooks.h"
 #include "kit/drop/bbs_types.h"
 #include "kit/drop/test_fixture.h"
 #include "kit/input.h"

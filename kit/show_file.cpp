@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"

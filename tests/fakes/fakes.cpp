@@ -4,6 +4,7 @@
 
 #include "kit/ansi_local.h"
 #include "kit/caller_stream.h"
+#include "kit/default_hooks.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/local_copy_thread.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "door/door_config.h"
+#include "kit/default_hooks.h"
 #include "kit/drop/bbs_types.h"
 #include "kit/session.h"
 #include "platform/devices.h"
