@@ -426,6 +426,23 @@ TEST_F(DoorConfigTest, DosLineEndsAndAReadOnlyFile) {
 // The sysop's check reads the whole file: every problem the door would stop
 // on and every one it passes over, each with its line, and the reading goes
 // on after each; nothing is written, nobody waits, the program never ends.
+// A binary file, or a line with escape sequences, named as a configuration:
+// what the check quotes from it shows its control bytes as ^[ and the like,
+// so the report sets no window title and clears no screen of the sysop's.
+TEST_F(DoorConfigTest, CheckQuotesControlBytesForWhatTheyAre) {
+  ConfigCheckBegin();
+  Read("\x1b]0;owned\x07\x1b[2J here\n"
+       "ARCHIVEMAXSIZE 1\x1b[8m\n"
+       "AREATABLE\n 1 A\nENDAREATABLE\n");
+  std::vector<ConfigProblem> problems = ConfigCheckEnd();
+  std::string all;
+  for (const ConfigProblem& p : problems) all += ConfigProblemText(p) + "\n";
+  EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+  EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+  EXPECT_NE(all.find(":1: unknown keyword ^[]0;OWNED^G^[[2J (the line is ignored)"), std::string::npos) << all;
+  EXPECT_NE(all.find(":2: ARCHIVEMAXSIZE 1^[[8m: not a whole number"), std::string::npos) << all;
+}
+
 TEST_F(DoorConfigTest, CheckReportsEveryProblemByItsLineAndGoesOn) {
   ConfigCheckBegin();
   std::optional<int> code = Read(

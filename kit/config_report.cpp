@@ -11,8 +11,11 @@ namespace {
 bool checking = false;
 std::vector<ConfigProblem> problems;
 
+// What a problem quotes from the file may be any bytes (a binary file named
+// as the configuration): its control bytes are shown, never obeyed by the
+// sysop's terminal. A tab stays a tab.
 ConfigProblem Make(std::string_view file, int line, std::string_view text) {
-  return {DoorLogFileName(file), line, std::string(text)};
+  return {DoorLogFileName(file), line, VisibleControls(text, "\t")};
 }
 
 }  // namespace
