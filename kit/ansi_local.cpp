@@ -437,7 +437,21 @@ class LocalConsole final : public AnsiEvents {
   }
   void TextRun(std::string_view run) override {
     if (region.Active()) {
-      for (unsigned char ch : run) RegionText(ch);
+      // Characters left of the window's last column and no line feed
+      // among them are the console's to draw as they are (a carriage
+      // return or backspace only moves the cursor left): drawn in runs.
+      plat::Screen& c = LocalScreen();
+      for (size_t i = 0; i < run.size();) {
+        size_t room = static_cast<size_t>(std::max(0, c.WindowWidth() - c.WhereX()));
+        size_t n = 0;
+        while (n < room && i + n < run.size() && run[i + n] != '\n') ++n;
+        if (n > 0) {
+          c.Write(run.substr(i, n));
+          i += n;
+        } else {
+          RegionText(static_cast<uint8_t>(run[i++]));
+        }
+      }
       return;
     }
     // A line end on its own (animations draw a column at a time, CR LF

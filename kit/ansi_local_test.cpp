@@ -183,6 +183,19 @@ TEST_F(AnsiLocalTest, LineEndsDrawnWholeAsByteByByte) {
   for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
 }
 
+// Text inside a scroll region, in runs: long rows that wrap at the last
+// column, line feeds at the region's bottom, carriage returns and
+// backspaces among the cells, whole and split.
+TEST_F(AnsiLocalTest, TextInAScrollRegionDrawnWholeAsByteByByte) {
+  const std::string row80(80, '#');
+  const std::vector<std::vector<std::string>> streams = {
+      {"\x1b[6;12r\x1b[12;1H" + row80 + "tail\r\nnext\n\nmore"},
+      {"\x1b[6;12r\x1b[8;70Habcdefghijklmnopq\bXY\rstart" + row80, "\x1b[12;75H0123456789"},
+      {"\x1b[3;20r\x1b[20;1H" + row80 + row80 + "\r\n\r\n" + row80.substr(0, 79), "z\nw"},
+  };
+  for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
+}
+
 TEST_F(AnsiLocalTest, RestoreBeforeAnySaveIsIgnored) {
   Feed("\x1b[5;10H\x1b[u");
   EXPECT_EQ(Cursor(), std::make_pair(10, 5));
