@@ -12,6 +12,7 @@
 #include "door/area_menu.h"
 #include "door/config_words.h"
 #include "door/door_config.h"
+#include "door/node_command.h"
 #include "kit/ansi_local.h"
 #include "kit/config_report.h"
 #include "kit/default_hooks.h"
@@ -158,32 +159,14 @@ void CheckLogFile() {
     ConfigNotice(Config.FileRead, Config.LogFileLine, "LOGFILE " + shown + " cannot be made: its folder is missing or not writable");
 }
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 3 && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 }  // namespace
 
 int DoorConfigCheck(const std::vector<std::string>& args) {
-  size_t i = 0;
-  int node = 0;
-  if (i < args.size() && AllDigits(args[i])) node = std::stoi(args[i++]);
-  std::string config;
-  if (i < args.size() && !args[i].empty() && args[i][0] != '/' && args[i][0] != '-') config = args[i++];
-  if (i < args.size() || node > 255) {
-    std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
-  }
-  AnsiReset();
-  DoorKitInit();
-  ResetDoorConfig();
-  DoorSetDefaults();
-  Session.NodeNumber = static_cast<uint8_t>(node);
-  // The door's command line as a door of that node would have it.
-  DoorParams = {IntToText(node)};
-  if (!config.empty()) DoorParams.push_back(config);
+  NodeCommand command;
+  if (!ReadNodeCommand(args, kUsage, &command)) return 2;
+  StartAsNode(command);
   ConfigCheckBegin();
-  std::string kitFile = KitConfigVariant("Lanthorn.Ctl", node);
+  std::string kitFile = KitConfigVariant("Lanthorn.Ctl", command.node);
   if (kitFile.empty() || !FileExists(kitFile)) kitFile = "Lanthorn.Ctl";
   DoorReadKitConfig("Lanthorn.Ctl");
   if (FileExists(kitFile)) CheckDropFile(kitFile);

@@ -5,6 +5,7 @@
 #include "door/area_menu.h"
 #include "door/art_index.h"
 #include "door/door_config.h"
+#include "door/node_command.h"
 #include "kit/ansi_local.h"
 #include "kit/config_report.h"
 #include "kit/default_hooks.h"
@@ -18,29 +19,12 @@ namespace {
 
 constexpr const char* kUsage = "usage: lumadex --index [NODE] [CONFIG]";
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 3 && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 }  // namespace
 
 int DoorBuildIndex(const std::vector<std::string>& args) {
-  size_t i = 0;
-  int node = 0;
-  if (i < args.size() && AllDigits(args[i])) node = std::stoi(args[i++]);
-  std::string config;
-  if (i < args.size() && !args[i].empty() && args[i][0] != '/' && args[i][0] != '-') config = args[i++];
-  if (i < args.size() || node > 255) {
-    std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
-  }
-  AnsiReset();
-  DoorKitInit();
-  ResetDoorConfig();
-  DoorSetDefaults();
-  Session.NodeNumber = static_cast<uint8_t>(node);
-  DoorParams = {IntToText(node)};
-  if (!config.empty()) DoorParams.push_back(config);
+  NodeCommand command;
+  if (!ReadNodeCommand(args, kUsage, &command)) return 2;
+  StartAsNode(command);
   // Read as the sysop's check reads them: nothing is shown, nothing halts;
   // what --check reports is its business, a missing file is this one's.
   ConfigCheckBegin();
