@@ -91,6 +91,40 @@ def inherited_socket(folder, name, alias):
     return caller, bbs_side
 
 
+def view_first_picture(folder, listed, make_client, env=None, prompt_seconds=30):
+    """A DOOR32.SYS door of node 4 in folder, on an inherited socket, with one
+    area whose list shows `listed`: the caller (make_client(socket)) opens the
+    first picture, returns from its end prompt and quits. Returns what the
+    caller received from the Enter to the end prompt."""
+    caller, bbs_side = inherited_socket(folder, "Ada Lovelace", "ada")
+    fd = bbs_side.fileno()
+    env = dict(os.environ, LUMADEX_DISPLAY="none", **(env or {}))
+    door = subprocess.Popen([binary("lumadex"), "4"], cwd=folder, pass_fds=[fd],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, env=env)
+    client = make_client(caller)
+    try:
+        # one area: the door opens its list at once
+        client.wait_for(listed, 20)
+        start = len(client.text)
+        caller.sendall(b"\r")
+        client.wait_for(b"Press <Enter> to continue", prompt_seconds)
+        shown = bytes(client.text[start:])
+        caller.sendall(b"\r")
+        client.wait_for(listed, 20)
+        caller.sendall(b"q")
+        client.wait_for(b"Bye now", 20)
+        code = door.wait(20)
+        assert code == 0, (code, door.stderr.read().decode(errors="replace"))
+    finally:
+        if door.poll() is None:
+            door.kill()
+        door.stderr.close()
+        caller.close()
+        bbs_side.close()
+    return shown
+
+
 class Door32Socket(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="luma-door32-")

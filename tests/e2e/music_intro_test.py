@@ -6,14 +6,12 @@ setting names (or no tune at all), the Delete Line as the file has it, and
 the WAV speaker must record the same notes whatever the caller gets."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import binary  # noqa: E402
-from door32_socket_test import TelnetClient, inherited_socket  # noqa: E402
+from door32_socket_test import TelnetClient, view_first_picture  # noqa: E402
 
 # Our own picture: text, a tune whose M is shared with MF, a line end inside
 # the second tune, a real Delete Line with a count, and text after.
@@ -54,31 +52,8 @@ class MusicIntro(unittest.TestCase):
             if intro is not None:
                 f.write("MUSICINTRO %s\n" % intro)
         wav = os.path.join(self.dir, "speaker-%s.wav" % intro)
-        caller, bbs_side = inherited_socket(self.dir, "Ada Lovelace", "ada")
-        fd = bbs_side.fileno()
-        env = dict(os.environ, LUMADEX_DISPLAY="none", LANTHORN_SPEAKER="wav:" + wav)
-        door = subprocess.Popen([binary("lumadex"), "4"], cwd=self.dir, pass_fds=[fd],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, env=env)
-        client = TelnetClient(caller)
-        try:
-            # one area: the door opens its list at once
-            client.wait_for(b"SONG.ANS", 20)
-            start = len(client.text)
-            caller.sendall(b"\r")
-            client.wait_for(b"Press <Enter> to continue", 60)
-            shown = bytes(client.text[start:])
-            caller.sendall(b"\r")
-            client.wait_for(b"SONG.ANS", 20)
-            caller.sendall(b"q")
-            client.wait_for(b"Bye now", 20)
-            self.assertEqual(door.wait(20), 0, door.stderr.read().decode(errors="replace"))
-        finally:
-            if door.poll() is None:
-                door.kill()
-            door.stderr.close()
-            caller.close()
-            bbs_side.close()
+        shown = view_first_picture(self.dir, b"SONG.ANS", TelnetClient, {"LANTHORN_SPEAKER": "wav:" + wav},
+                                   prompt_seconds=60)
         with open(wav, "rb") as f:
             sound = f.read()
         return shown, sound

@@ -8,14 +8,12 @@ picture in UTF-8; one that reports a BBS terminal, or refuses to say, gets
 the file's bytes as they are, in CP437."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmuxdrive import binary  # noqa: E402
-from door32_socket_test import IAC, DO, WILL, WONT, SB, SE, TelnetClient, inherited_socket  # noqa: E402
+from door32_socket_test import IAC, DO, WILL, WONT, SB, SE, TelnetClient, view_first_picture  # noqa: E402
 
 TTYPE, NAWS = 24, 31
 ROW = b"\xcd" * 80
@@ -109,31 +107,7 @@ class TerminalFamily(unittest.TestCase):
         returns the bytes from the picture's start to its end prompt."""
         with open(os.path.join(self.dir, "Lanthorn.Ctl"), "w") as f:
             f.write("BBSTYPE DOOR32\nBBSPATH %s/\n%s" % (self.dir, settings))
-        caller, bbs_side = inherited_socket(self.dir, "Ada Lovelace", "ada")
-        fd = bbs_side.fileno()
-        env = dict(os.environ, LUMADEX_DISPLAY="none")
-        door = subprocess.Popen([binary("lumadex"), "4"], cwd=self.dir, pass_fds=[fd],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, env=env)
-        client = AnsweringClient(caller, terminal_type)
-        try:
-            client.wait_for(b"ROW.ANS", 20)
-            start = len(client.text)
-            caller.sendall(b"\r")
-            client.wait_for(b"Press <Enter> to continue", 30)
-            shown = bytes(client.text[start:])
-            caller.sendall(b"\r")
-            client.wait_for(b"ROW.ANS", 20)
-            caller.sendall(b"q")
-            client.wait_for(b"Bye now", 20)
-            self.assertEqual(door.wait(20), 0, door.stderr.read().decode(errors="replace"))
-        finally:
-            if door.poll() is None:
-                door.kill()
-            door.stderr.close()
-            caller.close()
-            bbs_side.close()
-        return shown
+        return view_first_picture(self.dir, b"ROW.ANS", lambda caller: AnsweringClient(caller, terminal_type))
 
     def test_a_vt_style_client_gets_the_vt_form_in_utf8(self):
         shown = self.show(b"xterm-256color")
