@@ -41,6 +41,16 @@ void AnsiParser::EndTune(AnsiEvents& out) {
   out.Tune(std::string_view(collected_.data(), n).substr(std::min(start, n)));
 }
 
+// A byte where text stands: an ESC starts a sequence, any other byte shows.
+void AnsiParser::TextByte(uint8_t ch, AnsiEvents& out) {
+  if (ch == kEsc) {
+    Keep(ch);
+    state_ = State::kEscape;
+  } else {
+    out.Text(ch);
+  }
+}
+
 void AnsiParser::Drop() {
   length_ = 0;
   state_ = State::kText;
@@ -52,14 +62,7 @@ void AnsiParser::Feed(uint8_t ch, AnsiEvents& out) {
     return;
   }
   switch (state_) {
-    case State::kText:
-      if (ch == kEsc) {
-        Keep(ch);
-        state_ = State::kEscape;
-      } else {
-        out.Text(ch);
-      }
-      return;
+    case State::kText: return TextByte(ch, out);
 
     case State::kEscape:
       if (ch == '[') {
@@ -69,13 +72,7 @@ void AnsiParser::Feed(uint8_t ch, AnsiEvents& out) {
       }
       Drop();
       out.Abandoned();
-      if (ch == kEsc) {
-        Keep(ch);
-        state_ = State::kEscape;
-      } else {
-        out.Text(ch);
-      }
-      return;
+      return TextByte(ch, out);
 
     case State::kCsi:
       if (IsParameterOrIntermediate(ch)) {

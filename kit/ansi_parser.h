@@ -100,6 +100,7 @@ class AnsiParser {
   void Keep(uint8_t ch);
   void Finish(uint8_t final, AnsiEvents& out);
   void EndTune(AnsiEvents& out);
+  void TextByte(uint8_t ch, AnsiEvents& out);
   void Drop();
 
   State state_ = State::kText;
