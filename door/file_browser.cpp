@@ -82,12 +82,12 @@ uint8_t LetterCommand(uint8_t k) {
 // The browser's command for a PC cursor-block key, from either side.
 uint8_t ScanCommand(int scan) {
   switch (scan) {
-    case kScanHome: return 'T';
-    case kScanUp: return '-';
-    case kScanPgUp: return 'P';
-    case kScanDown: return '+';
-    case kScanPgDn: return 'N';
-    case kScanEnd: return 'B';
+    case plat::kScanHome: return 'T';
+    case plat::kScanUp: return '-';
+    case plat::kScanPgUp: return 'P';
+    case plat::kScanDown: return '+';
+    case plat::kScanPgDn: return 'N';
+    case plat::kScanEnd: return 'B';
     default: return 0;  // Insert, Delete, Left, Right: nothing here
   }
 }

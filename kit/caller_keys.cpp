@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace plat;
+
 // Longest parameter text kept; the rest of a longer one is read and dropped.
 constexpr size_t kParamBound = 16;
 

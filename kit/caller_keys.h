@@ -5,17 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// PC scan codes of the keys a sequence can stand for.
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanInsert = 82;
-constexpr int kScanDelete = 83;
+#include "platform/pc_keys.h"
 
 // Fed the bytes that follow an ESC, one at a time, until it is done.
 class CallerKeySequence {

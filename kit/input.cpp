@@ -16,6 +16,7 @@
 #include "platform/devices.h"
 #include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
+#include "platform/pc_keys.h"
 
 bool KeyFromRemote = false;
 
@@ -35,25 +36,25 @@ plat::Keyboard& Keys() { return *plat::Dev().keyboard; }
 int SysopKey(int scan) {
   DoorLogSysopKey(scan);
   switch (scan) {
-    case 32:  // Alt-D
+    case plat::kScanAltD:
       DoorSysopShellKey();
       return 0;
-    case 46:  // Alt-C
+    case plat::kScanAltC:
       DoorChat();
       return 0;
-    case 72:  // cursor up
+    case plat::kScanUp:
       DoorAddTimeCredit(2);
       return 0;
-    case 80:  // cursor down
+    case plat::kScanDown:
       DoorAddTimeCredit(-2);
       return 0;
-    case 33:  // Alt-F
+    case plat::kScanAltF:
       Session.FilterOn = !Session.FilterOn;
       return 0;
-    case 23:  // Alt-I
+    case plat::kScanAltI:
       DoorSystemInfo();
       return 0;
-    case 35:  // Alt-H
+    case plat::kScanAltH:
       DoorSysopHelp();
       return 0;
     default:
@@ -64,10 +65,10 @@ int SysopKey(int scan) {
 // The caller's arrows as the control keys the PC program took them for.
 int ArrowControl(int scan) {
   switch (scan) {
-    case kScanUp: return 5;      // Ctrl-E
-    case kScanDown: return 24;   // Ctrl-X
-    case kScanRight: return 4;   // Ctrl-D
-    case kScanLeft: return 19;   // Ctrl-S
+    case plat::kScanUp: return 5;      // Ctrl-E
+    case plat::kScanDown: return 24;   // Ctrl-X
+    case plat::kScanRight: return 4;   // Ctrl-D
+    case plat::kScanLeft: return 19;   // Ctrl-S
     default: return 0;           // Home, End, PgUp, PgDn, Insert, Delete
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
 #include "platform/log_file.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -80,13 +81,13 @@ void DoorLogSessionStart() {
 void DoorLogSysopKey(int scan) {
   const char* name = nullptr;
   switch (scan) {
-    case 32: name = "Alt-D (drop to the shell)"; break;
-    case 46: name = "Alt-C (chat)"; break;
-    case 72: name = "Up (2 minutes more)"; break;
-    case 80: name = "Down (2 minutes less)"; break;
-    case 33: name = "Alt-F (filter)"; break;
-    case 23: name = "Alt-I (system information)"; break;
-    case 35: name = "Alt-H (help)"; break;
+    case plat::kScanAltD: name = "Alt-D (drop to the shell)"; break;
+    case plat::kScanAltC: name = "Alt-C (chat)"; break;
+    case plat::kScanUp: name = "Up (2 minutes more)"; break;
+    case plat::kScanDown: name = "Down (2 minutes less)"; break;
+    case plat::kScanAltF: name = "Alt-F (filter)"; break;
+    case plat::kScanAltI: name = "Alt-I (system information)"; break;
+    case plat::kScanAltH: name = "Alt-H (help)"; break;
     default: return;
   }
   DoorLog(std::string("sysop key ") + name);

@@ -3,27 +3,24 @@
 #include <cstdlib>
 
 #include "platform/files/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace plat {
 namespace {
 
-// Scan codes of Alt + letter, "a".."z".
-constexpr int kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 // Scan code for ESC [ n ~.
 int TildeScan(int n) {
   switch (n) {
-    case 1: case 7: return 71;   // Home
-    case 2: return 82;           // Insert
-    case 3: return 83;           // Delete
-    case 4: case 8: return 79;   // End
-    case 5: return 73;           // PgUp
-    case 6: return 81;           // PgDn
-    case 11: case 12: case 13: case 14: case 15: return 59 + (n - 11);  // F1..F5
-    case 17: case 18: case 19: case 20: case 21: return 64 + (n - 17);  // F6..F10
-    case 23: return 133;         // F11
-    case 24: return 134;         // F12
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPgUp;
+    case 6: return kScanPgDn;
+    case 11: case 12: case 13: case 14: case 15: return FunctionKeyScan(n - 10);  // F1..F5
+    case 17: case 18: case 19: case 20: case 21: return FunctionKeyScan(n - 11);  // F6..F10
+    case 23: return kScanF11;
+    case 24: return kScanF12;
     default: return 0;
   }
 }
@@ -31,16 +28,16 @@ int TildeScan(int n) {
 // Scan code for a cursor-style final letter (ESC [ A, ESC O A ...).
 int LetterScan(uint8_t final) {
   switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return FunctionKeyScan(1);
+    case 'Q': return FunctionKeyScan(2);
+    case 'R': return FunctionKeyScan(3);
+    case 'S': return FunctionKeyScan(4);
     default: return 0;
   }
 }
@@ -60,7 +57,7 @@ void KeyDecoder::CsiFinal(uint8_t final) {
     scan = TildeScan(std::atoi(params_.c_str()));
   } else if (!params_.empty() && params_[0] == '[') {
     // Linux console: ESC [ [ A .. ESC [ [ E are F1..F5.
-    if (final >= 'A' && final <= 'E') scan = 59 + (final - 'A');
+    if (final >= 'A' && final <= 'E') scan = FunctionKeyScan(1 + (final - 'A'));
   } else {
     scan = LetterScan(final);
   }
@@ -78,7 +75,7 @@ void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
       } else if (b == 127) {
         Emit(8);
       } else if (b == 0) {
-        EmitScan(3);  // Ctrl-@: on the PC too an extended key, never a lone 0
+        EmitScan(kScanCtrl2);  // Ctrl-@: on the PC too an extended key, never a lone 0
       } else if (b >= 0xC0 && b < 0xF8) {
         state_ = State::Utf8;
         utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
@@ -93,16 +90,16 @@ void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
       } else if (b == 'O') {
         state_ = State::Ss3;
       } else if (b >= 'a' && b <= 'z') {
-        EmitScan(kAltLetter[b - 'a']);
+        EmitScan(AltLetterScan(static_cast<char>(b)));
         Reset();
       } else if (b >= 'A' && b <= 'Z') {
-        EmitScan(kAltLetter[b - 'A']);
+        EmitScan(AltLetterScan(static_cast<char>(b - 'A' + 'a')));
         Reset();
       } else if (b >= '1' && b <= '9') {
-        EmitScan(120 + (b - '1'));  // Alt-1 .. Alt-9
+        EmitScan(kScanAlt1 + (b - '1'));
         Reset();
       } else if (b == '0') {
-        EmitScan(129);
+        EmitScan(kScanAlt0);
         Reset();
       } else if (b == 27) {
         Emit(27);  // the first ESC stood alone; the second may start a key
@@ -156,7 +153,7 @@ void KeyDecoder::Timeout(int64_t nowMs) {
       for (char c : params_) Emit(static_cast<uint8_t>(c));
       break;
     case State::Ss3:
-      EmitScan(kAltLetter['o' - 'a']);
+      EmitScan(AltLetterScan('o'));
       break;
     default:
       break;

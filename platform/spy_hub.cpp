@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/pc_keys.h"
 #include "platform/spy_frame.h"
 #include "platform/spy_socket.h"
 
@@ -18,7 +19,7 @@ constexpr size_t kMaxSpies = 16;
 constexpr int kServiceIntervalMs = 5;
 // The drop to the shell would run a shell in the door, on no terminal the
 // sysop has: it is not taken from a spy.
-constexpr uint8_t kAltD = 32;
+constexpr uint8_t kAltD = kScanAltD;
 
 }  // namespace
 

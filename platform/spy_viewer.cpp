@@ -19,7 +19,6 @@
 namespace plat {
 namespace {
 
-constexpr int kAltD = 32;
 constexpr uint8_t kBarAttr = 0x1F;  // bright white on blue
 constexpr uint8_t kNoticeAttr = 0x4F;
 
@@ -186,7 +185,7 @@ int RunSpy(const std::string& argument) {
         leave = true;
         break;
       }
-      if (scan == kAltD) {
+      if (scan == kScanAltD) {
         screen.Notice("Alt-D (the drop to the shell) is not taken from the spy");
         continue;
       }

@@ -4,10 +4,12 @@
 #pragma once
 #include <string>
 
+#include "platform/pc_keys.h"
+
 namespace plat {
 
 // Alt-X leaves the spy; the session goes on.
-constexpr int kSpyLeaveScan = 45;
+constexpr int kSpyLeaveScan = kScanAltX;
 
 // The socket a --spy argument names: a node number (that node's door of
 // the current folder), or a socket's path. Empty, with the reason, when

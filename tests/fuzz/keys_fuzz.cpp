@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++fed;
     if (step == CallerKeySequence::Step::kMore) continue;
     int scan = seq.Scan();
-    FUZZ_CHECK(scan == 0 || scan == kScanHome || scan == kScanUp || scan == kScanPgUp ||
-               scan == kScanLeft || scan == kScanRight || scan == kScanEnd || scan == kScanDown ||
-               scan == kScanPgDn || scan == kScanInsert || scan == kScanDelete);
+    FUZZ_CHECK(scan == 0 || scan == plat::kScanHome || scan == plat::kScanUp || scan == plat::kScanPgUp ||
+               scan == plat::kScanLeft || scan == plat::kScanRight || scan == plat::kScanEnd || scan == plat::kScanDown ||
+               scan == plat::kScanPgDn || scan == plat::kScanInsert || scan == plat::kScanDelete);
     seq = CallerKeySequence();
     fed = 0;
     csi = false;
