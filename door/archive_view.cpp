@@ -15,6 +15,7 @@
 #include "door/node_files.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"

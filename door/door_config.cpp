@@ -12,6 +12,7 @@
 #include "door/text_file.h"
 #include "kit/config_report.h"
 #include "kit/input.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"

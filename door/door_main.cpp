@@ -19,6 +19,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/key_pause.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"

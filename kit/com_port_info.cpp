@@ -1,6 +1,6 @@
 #include "kit/com_port_info.h"
 
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 

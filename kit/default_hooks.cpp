@@ -1,6 +1,7 @@
 #include "kit/default_hooks.h"
 
 #include "kit/input.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"

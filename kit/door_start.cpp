@@ -6,6 +6,7 @@
 #include "kit/input.h"
 #include "kit/kit_config.h"
 #include "kit/local_screen.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/terminal_choice.h"

@@ -4,7 +4,7 @@
 
 #include "kit/caller_stream.h"
 #include "kit/charset.h"
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "platform/devices.h"
 #include "platform/files/exit_chain.h"

@@ -7,7 +7,7 @@
 
 #include "kit/config_report.h"
 #include "kit/drop/bbs_types.h"
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "kit/video.h"

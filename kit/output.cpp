@@ -176,14 +176,3 @@ void DoorLocalBackground(int color) {
 void DoorLocalGotoXY(int column, int row) {
   OnLocal([column, row] { LocalScreen().GotoXY(column, row); });
 }
-
-void DoorLocalWrite(std::string_view text) {
-  LocalScreen().Write(text);
-  plat::Present();
-}
-
-void DoorLocalWriteLn(std::string_view text) {
-  LocalScreen().Write(text);
-  LocalScreen().Write("\r\n");
-  plat::Present();
-}

@@ -29,7 +29,4 @@ void DoorLocalColor(int color);
 void DoorLocalBackground(int color);
 void DoorLocalGotoXY(int column, int row);
 
-// The local screen only, as plain console text (start-up messages, the
-// status line's neighbours, the kit's fatal messages).
-void DoorLocalWrite(std::string_view text);
-void DoorLocalWriteLn(std::string_view text);
+// The local screen alone, as plain console text: kit/local_text.

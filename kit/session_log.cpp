@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "kit/time_limit.h"

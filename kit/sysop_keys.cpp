@@ -9,6 +9,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/local_screen.h"
+#include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"

@@ -7,7 +7,7 @@
 
 #include "kit/caller_stream.h"
 #include "kit/fossil.h"
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session_log.h"
 #include "kit/text_util.h"
 #include "platform/devices.h"

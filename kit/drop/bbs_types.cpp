@@ -16,7 +16,7 @@
 #include "kit/drop/lastus.h"
 #include "kit/drop/pcboard.h"
 #include "kit/drop/reader.h"
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "platform/files/exit_chain.h"
 #include "platform/files/run_error.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "kit/output.h"
+#include "kit/local_text.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/files/exit_chain.h"
