@@ -1,5 +1,7 @@
 #include "kit/default_hooks.h"
 
+#include "kit/caller_stream.h"
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/local_text.h"
 #include "kit/output.h"
@@ -41,5 +43,6 @@ void DoorKitInit() {
   Hooks.OnRestart = DefaultRestart;
   Hooks.OnUnknownKeyword = DefaultUnknownKeyword;
   Hooks.OnMore = DoorMorePrompt;
+  FossilOnNewLine(CallerStreamReset);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/caller_stream.h"
 #include "kit/charset.h"
 #include "kit/local_text.h"
 #include "kit/session.h"
@@ -22,6 +21,8 @@ std::string decoded;
 size_t decodedPos = 0;
 // The loss of carrier has been reported as a waiting character once.
 bool lossAnnounced = false;
+// What keeps state for the call above the line (FossilOnNewLine).
+void (*forgetAbove)() = nullptr;
 
 // Pulls what the line holds through the UTF-8 decoder.
 void Decode() {
@@ -45,7 +46,7 @@ void Send(std::string_view text) {
 }
 
 void ResetTranslation() {
-  CallerStreamReset();
+  if (forgetAbove) forgetAbove();
   encoder = CallerEncoder{};
   decoder = CallerDecoder{};
   decoded.clear();
@@ -57,6 +58,8 @@ void ResetTranslation() {
 
 bool DoorCarrierOk() { return Session.LocalMode || FossilCarrier(); }
 bool DoorCarrierGone() { return !Session.LocalMode && !FossilCarrier(); }
+
+void FossilOnNewLine(void (*forget)()) { forgetAbove = forget; }
 
 int FossilPort() { return Session.ComPort - 1; }
 

@@ -60,6 +60,12 @@ void FossilSuspend();
 // After the child: FossilOpen again (the same connection is taken back).
 void FossilResume();
 
+// Called whenever the line changes (put in place, opened, given back), so
+// that what keeps state for one call above the line forgets it: the line
+// itself knows nothing of what is above it. DoorKitInit ties the caller's
+// stream (CallerStreamReset) here.
+void FossilOnNewLine(void (*forget)());
+
 // The open line, or nullptr; tests put a fake line in place.
 plat::Line* FossilLine();
 void FossilUseLine(std::unique_ptr<plat::Line> line);
