@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "kit/caller_client.h"
 #include "kit/caller_modes.h"
 #include "kit/caller_tunes.h"
 #include "kit/fossil.h"
 #include "kit/session.h"
-#include "kit/terminal_choice.h"
 #include "kit/vt_form.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "kit/terminal_choice.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 
+#include "kit/caller_client.h"
 #include "kit/caller_stream.h"
 #include "kit/fossil.h"
 #include "kit/local_text.h"
@@ -19,7 +19,6 @@ namespace {
 // hundred milliseconds. A client that never answers costs this once.
 constexpr int kAnswerMs = 1500;
 constexpr int kPollMs = 10;
-constexpr int kDosRows = 25;
 
 struct TypeFamily {
   const char* prefix;  // lower case; a type that begins so
@@ -51,11 +50,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-const plat::TelnetClientInfo* Client() {
-  plat::Line* line = FossilLine();
-  return line ? line->Client() : nullptr;
-}
-
 }  // namespace
 
 TerminalFamily FamilyOfTerminalType(std::string_view type, bool& utf8) {
@@ -77,7 +71,7 @@ TerminalFamily FamilyOfTerminalType(std::string_view type, bool& utf8) {
 void DoorChooseTerminal() {
   DoorSession& s = Session;
   s.VtCaller = s.Terminal == TerminalFamily::kVt;
-  const plat::TelnetClientInfo* info = Client();
+  const plat::TelnetClientInfo* info = DoorCallerClient();
   if (info != nullptr) {
     plat::Line* line = FossilLine();
     int64_t until = plat::Dev().clock->MonotonicMs() + kAnswerMs;
@@ -105,20 +99,4 @@ void DoorChooseTerminal() {
     DoorLog(line);
   }
   CallerStreamReset();
-}
-
-namespace {
-// The rows a caller's screen may have, as the VT form holds them: a window
-// of one row has no room for a prompt below a picture, so a client that
-// claims it has told nothing usable.
-constexpr int kFewestRows = 2;
-constexpr int kMostRows = 255;
-
-int UsableRows(int rows) { return rows < kFewestRows ? 0 : std::min(rows, kMostRows); }
-}  // namespace
-
-int DoorCallerRows() {
-  const plat::TelnetClientInfo* info = Client();
-  if (info != nullptr && UsableRows(info->rows) > 0) return UsableRows(info->rows);
-  return UsableRows(Session.CallerRows) > 0 ? UsableRows(Session.CallerRows) : kDosRows;
 }

@@ -18,6 +18,3 @@ TerminalFamily FamilyOfTerminalType(std::string_view type, bool& utf8);
 // terminal type, then sets Session.VtCaller (and Session.Utf8Caller, when
 // CHARSET was not given) and notes what the client told.
 void DoorChooseTerminal();
-
-// The caller's screen height: what the client's window size says, else 25.
-int DoorCallerRows();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/caller_client.h"
 #include "kit/fossil.h"
 #include "kit/session.h"
 #include "platform/telnet_parser.h"
