@@ -105,7 +105,7 @@ void SpyHub::Accept() {
     ev.events = EPOLLIN;
     ev.data.fd = fd;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-    spies_.push_back(Spy{fd, 0, false, pid});
+    spies_.push_back(Spy{fd, 0, false, pid, {}});
     Tell("spy joined (process " + std::to_string(pid) + ")");
   }
 }
