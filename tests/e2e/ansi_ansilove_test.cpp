@@ -525,9 +525,10 @@ class AnsiloveCorpus : public AnsiloveTest {
       bool wrapped = !before && x1 < x0 && c != 8 && c != '\r' && c != '\n';
       if (y0 == kRows && y1 == kRows && !before && (c == '\n' || wrapped)) ++top;
       if (y1 == kRows) freshBottom = wrapped && y0 == kRows ? true : (freshBottom && x1 == x0 && y0 == y1);
-      if (before && !AnsiInSequence() && (c == 'J' || c == 'H' || c == 'f' || c == 'A' || c == 'B' || c == 'C'))
+      if (before && !AnsiInSequence() && (c == 'J' || c == 'H' || c == 'f' || c == 'A' || c == 'B' || c == 'C')) {
         if (c == 'J' && screen_.WhereX() == 1 && screen_.WhereY() == 1) top = 0;
         else if (top > 0 && c != 'C') ++r.rules.found["canvas"];
+      }
       if (c == 12) top = 0;
     }
     if (freshBottom) ++r.rules.found["bottom"];
@@ -579,9 +580,10 @@ TEST_F(AnsiloveCorpus, EveryPictureEqualOrExplained) {
     std::snprintf(share, sizeof share, "%.1f%%", r.equal * 100.0 / (kRows * kCols));
     table << "| " << rel << " | " << (r.equal < 0 ? r.note : share) << " | " << r.rules.Names() << " |\n";
     ASSERT_GE(r.equal, 0) << rel << ": " << r.note;
-    if (r.equal < kRows * kCols)
+    if (r.equal < kRows * kCols) {
       EXPECT_FALSE(r.rules.found.empty()) << rel << ": " << kRows * kCols - r.equal
                                           << " cells differ and no oracle rule explains them";
+    }
   }
   std::printf("%s", table.str().c_str());
   if (const char* out = std::getenv("LUMADEX_CORPUS_TABLE")) WriteFile(out, table.str());

@@ -208,7 +208,8 @@ TEST_F(VtCaller, PlacesWhereTheFamiliesDiffer) {
 // the door's ESC [ ? 3 3 h asks of BBS terminals.
 TEST_F(VtCaller, IceColoursAreBrightBackgrounds) {
   for (std::string picture : {"\x1b[5;44mB\x1b[0mN\x1b[1;5mX\x1b[42mY\x1b[0;41mR",
-                              "\x1b[5m\x1b[47mW\x1b[25mV", "\x1b[5;31m\x1bAq\x1b[32mr"}) {
+                              "\x1b[5m\x1b[47mW\x1b[25mV", "\x1b[5;31m\x1b" "Aq\x1b[32mr",
+                              "\x1b[5;31m\xba" "q\x1b[32mr"}) {
     Call(true, true, true);
     Vterm vt;
     vt.Feed(Show(picture));
