@@ -24,7 +24,7 @@
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "kit/show_file.h"
-#include "kit/time_limit.h"
+#include "kit/status_line.h"
 #include "launcher/swap.h"
 #include "platform/console.h"
 #include "platform/devices.h"

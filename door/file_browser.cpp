@@ -16,6 +16,7 @@
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "kit/show_file.h"
+#include "kit/status_line.h"
 #include "kit/text_util.h"
 #include "kit/time_limit.h"
 #include "platform/devices.h"

@@ -11,6 +11,7 @@
 #include "kit/session_log.h"
 #include "kit/sysop_keys.h"
 #include "kit/sysop_shell.h"
+#include "kit/time_left.h"
 #include "kit/time_limit.h"
 #include "kit/video.h"
 #include "platform/devices.h"

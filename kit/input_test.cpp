@@ -11,6 +11,7 @@
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/time_left.h"
 #include "kit/time_limit.h"
 #include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"

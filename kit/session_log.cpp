@@ -5,7 +5,7 @@
 #include "kit/local_text.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "kit/time_limit.h"
+#include "kit/time_left.h"
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
 #include "platform/log_file.h"

@@ -6,7 +6,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "kit/time_limit.h"
+#include "kit/time_left.h"
 #include "platform/devices.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/time_left.h"
 #include "kit/time_limit.h"
 #include "tests/fakes/fakes.h"
 

@@ -13,7 +13,7 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/text_util.h"
-#include "kit/time_limit.h"
+#include "kit/time_left.h"
 #include "kit/video.h"
 #include "platform/devices.h"
 

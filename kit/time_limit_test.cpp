@@ -10,6 +10,7 @@
 
 #include "kit/input.h"
 #include "kit/session.h"
+#include "kit/time_left.h"
 #include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 
