@@ -146,8 +146,7 @@ void SGR(std::string_view s) {
 // row (window columns).
 void Blank(int from, int to) {
   plat::Screen& c = LocalScreen();
-  int y = c.WindowTop() + c.WhereY() - 1;
-  for (int x = from; x <= to; ++x) c.Set(c.WindowLeft() + x - 1, y, plat::Cell{' ', c.Attr()});
+  c.ClearArea(from, c.WhereY(), to, c.WhereY());
 }
 
 // EL - Erase in Line: 0 to the end, 1 from the start through the cursor, 2
@@ -168,60 +167,34 @@ void ED(int n) {
     return;
   }
   if (n != 0 && n != 1) return;
-  int x = c.WhereX(), y = c.WhereY();
-  int first = n == 0 ? y + 1 : 1, last = n == 0 ? c.WindowHeight() : y - 1;
-  for (int row = first; row <= last; ++row) {
-    c.GotoXY(1, row);
-    Blank(1, c.WindowWidth());
-  }
-  c.GotoXY(x, y);
+  int y = c.WhereY();
+  if (n == 0) c.ClearArea(1, y + 1, c.WindowWidth(), c.WindowHeight());
+  else c.ClearArea(1, 1, c.WindowWidth(), y - 1);
   EL(n);
 }
 
 // The rows of a region move up by one; the cursor stays.
-void ScrollRegion() {
-  plat::Screen& c = LocalScreen();
-  int x = c.WhereX();
-  c.GotoXY(1, region.Top);
-  c.DelLine();
-  c.GotoXY(1, region.Bottom);
-  c.InsLine();
-  c.GotoXY(x, region.Bottom);
-}
+void ScrollRegion() { LocalScreen().ScrollRows(region.Top, region.Bottom, 1); }
 
 // IL / DL - Insert and Delete Line, n rows at the cursor's row; inside a
 // region only the rows down to its bottom move, outside it nothing does.
+// The rows below the cursor move in one step. A region that reaches below
+// the window (the window shrank after the region was set) has no rows to
+// move within it: the cursor's row alone is cleared.
+int LinesBottom() {
+  plat::Screen& c = LocalScreen();
+  if (!region.Active()) return c.WindowHeight();
+  int y = c.WhereY();
+  if (y < region.Top || y > region.Bottom) return 0;
+  return region.Bottom <= c.WindowHeight() ? region.Bottom : y;
+}
 void IL(int n) {
   plat::Screen& c = LocalScreen();
-  if (!region.Active()) {
-    for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.InsLine();
-    return;
-  }
-  int x = c.WhereX(), y = c.WhereY();
-  if (y < region.Top || y > region.Bottom) return;
-  for (int i = 0; i < std::min(n, region.Bottom - y + 1); ++i) {
-    c.GotoXY(1, region.Bottom);
-    c.DelLine();
-    c.GotoXY(1, y);
-    c.InsLine();
-  }
-  c.GotoXY(x, y);
+  if (int bottom = LinesBottom()) c.ScrollRows(c.WhereY(), bottom, -n);
 }
 void DL(int n) {
   plat::Screen& c = LocalScreen();
-  if (!region.Active()) {
-    for (int i = 0; i < std::min(n, c.WindowHeight()); ++i) c.DelLine();
-    return;
-  }
-  int x = c.WhereX(), y = c.WhereY();
-  if (y < region.Top || y > region.Bottom) return;
-  for (int i = 0; i < std::min(n, region.Bottom - y + 1); ++i) {
-    c.GotoXY(1, y);
-    c.DelLine();
-    c.GotoXY(1, region.Bottom);
-    c.InsLine();
-  }
-  c.GotoXY(x, y);
+  if (int bottom = LinesBottom()) c.ScrollRows(c.WhereY(), bottom, n);
 }
 
 // DECSTBM - Set Top and Bottom Margins: the cursor goes home. A region

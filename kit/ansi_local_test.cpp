@@ -324,6 +324,11 @@ TEST_F(AnsiLocalTest, ScrollRegionKeepsInsertDeleteAndScrollingInside) {
       {"outside it nothing moves", "\x1b[8;1H\x1b[1M\x1b[L", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {1, 8}},
       {"ESC [ r ends it and homes", "\x1b[r\x1b[9;1H\x1b[1M", {"1", "2", "3", "4", "5", "6", "7", "8", ""}, {1, 9}},
       {"a region of one row is ignored", "\x1b[5;5r\x1b[2;1H\x1b[1M", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {1, 2}},
+      {"delete at its top row", "\x1b[3;1H\x1b[2M", {"1", "2", "5", "6", "", "", "7", "8", "9"}, {1, 3}},
+      {"insert at its bottom row", "\x1b[6;5H\x1b[3L", {"1", "2", "3", "4", "5", "", "7", "8", "9"}, {5, 6}},
+      {"delete at its bottom row", "\x1b[6;1H\x1b[1M", {"1", "2", "3", "4", "5", "", "7", "8", "9"}, {1, 6}},
+      {"insert every row of it", "\x1b[3;1H\x1b[4L", {"1", "2", "", "", "", "", "7", "8", "9"}, {1, 3}},
+      {"erase below stays on the rows, not the region", "\x1b[J", {"1", "2", "3", "", "", "", "", "", ""}, {1, 4}},
   };
   for (const auto& c : cases) {
     AnsiReset();
@@ -339,6 +344,40 @@ TEST_F(AnsiLocalTest, ScrollRegionKeepsInsertDeleteAndScrollingInside) {
   }
   AnsiReset();
   EXPECT_FALSE(AnsiScrollRegionSet());
+}
+
+// A window that shrank after the region was set, so that the region
+// reaches below it: insert and delete line clear the cursor's row and move
+// nothing else; in a window narrower than the screen, rows move and clear
+// only inside its columns, and below the region nothing moves.
+TEST_F(AnsiLocalTest, InsertAndDeleteLineInAWindowSmallerThanTheRegion) {
+  for (const char* seq : {"\x1b[2M", "\x1b[2L"}) {
+    screen.SetWindow(1, 1, 80, 25);
+    AnsiReset();
+    screen.ClrScr();
+    Feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\x1b[3;8r");
+    screen.SetWindow(1, 1, 80, 5);
+    Feed("\x1b[4;3H");
+    Feed(seq);
+    const std::vector<std::string> rows = {"1", "2", "3", "", "5", "6", "7", "8", "9"};
+    for (int r = 1; r <= 9; ++r) EXPECT_EQ(Row(r), rows[r - 1]) << seq + 1 << " row " << r;
+    EXPECT_EQ(Cursor(), std::make_pair(3, 4)) << seq + 1;
+  }
+  screen.SetWindow(1, 1, 80, 25);
+  AnsiReset();
+  screen.ClrScr();
+  for (int r = 1; r <= 6; ++r) Feed(std::string(80, static_cast<char>('0' + r)));
+  screen.SetWindow(3, 1, 6, 6);
+  Feed("\x1b[2;4r\x1b[2;1H\x1b[1M\x1b[3;2H\x1b[1K\x1b[5;1H\x1b[L");
+  const std::vector<std::string> rows = {"1111", "3333", "  44", "    ", "5555", "6666"};
+  for (int r = 1; r <= 6; ++r) {
+    std::string row = Row(r);
+    EXPECT_EQ(row.substr(0, 2), std::string(2, static_cast<char>('0' + r))) << "left of the window, row " << r;
+    EXPECT_EQ(row.size() > 6 ? row.substr(6, 4) : "", std::string(4, static_cast<char>('0' + r)))
+        << "right of the window, row " << r;
+    EXPECT_EQ(row.substr(2, 4), rows[r - 1]) << "in the window, row " << r;
+  }
+  screen.SetWindow(1, 1, 80, 25);
 }
 
 TEST_F(AnsiLocalTest, FormFeedInsideASequenceClearsAndTheSequenceGoesOn) {

@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/files/cp437.h"
 
@@ -73,6 +74,44 @@ void Screen::DelLine() {
     for (int x = wx1_; x <= wx2_; ++x)
       cells_[(y - 1) * kColumns + (x - 1)] = cells_[y * kColumns + (x - 1)];
   for (int x = wx1_; x <= wx2_; ++x) cells_[(wy2_ - 1) * kColumns + (x - 1)] = Cell{' ', attr_};
+  Touch();
+}
+
+void Screen::ScrollRows(int top, int bottom, int n) {
+  Sync();
+  const int height = wy2_ - wy1_ + 1, width = wx2_ - wx1_ + 1;
+  if (top < 1 || bottom > height || top > bottom || n == 0) return;
+  const int rows = bottom - top + 1;
+  const int shift = std::min(n < 0 ? -n : n, rows);
+  Cell* first = &cells_[(wy1_ + top - 2) * kColumns + (wx1_ - 1)];
+  auto Row = [first](int i) { return first + i * kColumns; };
+  const Cell blank{' ', attr_};
+  if (width == kColumns) {
+    // Whole rows lie one after another: one move.
+    const size_t kept = static_cast<size_t>(rows - shift) * kColumns;
+    if (n > 0) {
+      std::memmove(Row(0), Row(shift), kept * sizeof(Cell));
+      std::fill_n(Row(rows - shift), static_cast<size_t>(shift) * kColumns, blank);
+    } else {
+      std::memmove(Row(shift), Row(0), kept * sizeof(Cell));
+      std::fill_n(Row(0), static_cast<size_t>(shift) * kColumns, blank);
+    }
+  } else if (n > 0) {
+    for (int i = 0; i + shift < rows; ++i) std::copy_n(Row(i + shift), width, Row(i));
+    for (int i = rows - shift; i < rows; ++i) std::fill_n(Row(i), width, blank);
+  } else {
+    for (int i = rows - 1; i >= shift; --i) std::copy_n(Row(i - shift), width, Row(i));
+    for (int i = 0; i < shift; ++i) std::fill_n(Row(i), width, blank);
+  }
+  Touch();
+}
+
+void Screen::ClearArea(int left, int top, int right, int bottom) {
+  Sync();
+  const int height = wy2_ - wy1_ + 1, width = wx2_ - wx1_ + 1;
+  if (left < 1 || top < 1 || right > width || bottom > height || left > right || top > bottom) return;
+  for (int y = top; y <= bottom; ++y)
+    std::fill_n(&cells_[(wy1_ + y - 2) * kColumns + (wx1_ + left - 2)], right - left + 1, Cell{' ', attr_});
   Touch();
 }
 

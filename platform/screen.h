@@ -69,6 +69,15 @@ class Screen {
   void ClrEol();   // clears from the cursor to the window's right edge
   void InsLine();  // inserts a blank line at the cursor row (window only)
   void DelLine();  // deletes the cursor row, the window below moves up
+  // Rows top..bottom of the window (window rows) move up by n rows (n > 0)
+  // or down by -n (n < 0) inside the window's columns, in one step; the
+  // rows that come free are blank in the current attribute, all of them
+  // when n is the rows' count or more. The cursor stays. Rows outside the
+  // window: nothing happens.
+  void ScrollRows(int top, int bottom, int n);
+  // Blanks in the current attribute over window columns left..right of
+  // window rows top..bottom. The cursor stays. Outside the window: nothing.
+  void ClearArea(int left, int top, int right, int bottom);
 
   // Writes with BEL, BS, CR and LF interpreted; every other byte is drawn.
   // Writing in the window's last column moves to the next line at once,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace plat {
 namespace {
 
@@ -84,6 +87,92 @@ TEST(Screen, InsertAndDeleteLinesStayInTheWindow) {
   s.InsLine();
   EXPECT_EQ(s.RowText(2), "");
   EXPECT_EQ(s.RowText(3), "3");
+}
+
+// A screen whose every cell differs from the others, in attribute 7.
+void Mark(Screen& s) {
+  for (int y = 1; y <= s.Lines(); ++y)
+    for (int x = 1; x <= Screen::kColumns; ++x)
+      s.Set(x, y, Cell{static_cast<uint8_t>('!' + (x * 7 + y * 13) % 90), 0x07});
+}
+
+void ExpectSameCells(const Screen& a, const Screen& b, const std::string& what) {
+  for (int y = 1; y <= a.Lines(); ++y)
+    for (int x = 1; x <= Screen::kColumns; ++x)
+      ASSERT_EQ(a.At(x, y), b.At(x, y)) << what << " at " << x << "," << y;
+  EXPECT_EQ(a.WhereX(), b.WhereX()) << what;
+  EXPECT_EQ(a.WhereY(), b.WhereY()) << what;
+}
+
+// Rows moved in one step land where deleting and inserting one line at a
+// time puts them: the rows top..bottom of the window and nothing else, in
+// a whole-width window and a narrow one, by one, by several, by the rows'
+// count and beyond, at the window's edges, with the blanks in the colour
+// set.
+TEST(Screen, ScrollRowsAsLinesDeletedAndInsertedOneAtATime) {
+  struct Case {
+    int x1, y1, x2, y2;  // the window
+    int top, bottom, n;
+  } cases[] = {
+      {1, 1, 80, 25, 6, 12, 1},   {1, 1, 80, 25, 6, 12, -1},  {1, 1, 80, 25, 6, 12, 7},
+      {1, 1, 80, 25, 6, 12, -7},  {1, 1, 80, 25, 6, 12, 99},  {1, 1, 80, 25, 6, 12, -99},
+      {1, 1, 80, 25, 1, 25, 3},   {1, 1, 80, 25, 1, 25, -3},  {1, 1, 80, 25, 25, 25, 1},
+      {1, 1, 80, 25, 1, 1, -1},   {1, 1, 80, 24, 20, 24, 2},  {1, 1, 80, 24, 20, 24, -2},
+      {11, 6, 70, 20, 2, 9, 3},   {11, 6, 70, 20, 2, 9, -3},  {11, 6, 70, 20, 1, 15, 15},
+      {11, 6, 70, 20, 1, 15, -1}, {1, 3, 40, 10, 4, 8, 4},    {1, 3, 40, 10, 4, 8, -5},
+  };
+  for (const auto& c : cases) {
+    std::string what = "window " + std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" + std::to_string(c.x2) +
+                       "," + std::to_string(c.y2) + " rows " + std::to_string(c.top) + ".." +
+                       std::to_string(c.bottom) + " by " + std::to_string(c.n);
+    Screen one, steps;
+    for (Screen* s : {&one, &steps}) {
+      Mark(*s);
+      s->SetWindow(c.x1, c.y1, c.x2, c.y2);
+      s->SetAttr(0x1E);
+      s->GotoXY(3, c.top);
+    }
+    one.ScrollRows(c.top, c.bottom, c.n);
+    int count = std::min(c.n < 0 ? -c.n : c.n, c.bottom - c.top + 1);
+    for (int i = 0; i < count; ++i) {
+      steps.GotoXY(1, c.n > 0 ? c.top : c.bottom);
+      steps.DelLine();
+      steps.GotoXY(1, c.n > 0 ? c.bottom : c.top);
+      steps.InsLine();
+    }
+    steps.GotoXY(3, c.top);
+    ExpectSameCells(one, steps, what);
+  }
+}
+
+// An area cleared in one step is what blanking its cells one by one
+// leaves; outside the window nothing is cleared.
+TEST(Screen, ClearAreaAsCellsBlankedOneByOne) {
+  struct Case {
+    int x1, y1, x2, y2;  // the window
+    int left, top, right, bottom;
+    bool inside;
+  } cases[] = {
+      {1, 1, 80, 25, 1, 1, 80, 25, true},   {1, 1, 80, 25, 5, 3, 5, 3, true},
+      {1, 1, 80, 25, 1, 7, 80, 7, true},    {11, 6, 70, 20, 1, 2, 60, 15, true},
+      {11, 6, 70, 20, 30, 15, 60, 15, true}, {11, 6, 70, 20, 1, 1, 61, 1, false},
+      {11, 6, 70, 20, 1, 15, 1, 16, false},  {1, 1, 80, 25, 1, 26, 80, 25, false},
+  };
+  for (const auto& c : cases) {
+    Screen one, cells;
+    for (Screen* s : {&one, &cells}) {
+      Mark(*s);
+      s->SetWindow(c.x1, c.y1, c.x2, c.y2);
+      s->SetAttr(0x4F);
+      s->GotoXY(2, 2);
+    }
+    one.ClearArea(c.left, c.top, c.right, c.bottom);
+    if (c.inside)
+      for (int y = c.top; y <= c.bottom; ++y)
+        for (int x = c.left; x <= c.right; ++x) cells.Set(c.x1 + x - 1, c.y1 + y - 1, Cell{' ', 0x4F});
+    ExpectSameCells(one, cells, "area " + std::to_string(c.left) + "," + std::to_string(c.top) + "-" +
+                                    std::to_string(c.right) + "," + std::to_string(c.bottom));
+  }
 }
 
 }  // namespace
