@@ -93,17 +93,46 @@ uint8_t ScanCommand(int scan) {
   }
 }
 
-// The caller's cursor and page keys once their ESC is read: the sequence is
-// read whole (ESC [ 5 ~ leaves no "~" behind), a key today's terminals send
-// is the PC key it stands for, and any other sequence ends on its letter.
+// The local keyboard as the browser reads it in local mode (no sysop keys),
+// for what follows an ESC typed there.
+class LocalBrowserSide : public EscapeSide {
+ public:
+  bool Waiting() override { return DoorKeyWaiting(); }
+  uint8_t Next(int64_t deadlineMs) override {
+    plat::Keyboard& keys = *plat::Dev().keyboard;
+    plat::Clock& clock = *plat::Dev().clock;
+    DoorResetIdle();
+    while (!keys.KeyPressed()) {
+      int64_t left = deadlineMs - clock.MonotonicMs();
+      if (left <= 0) return 0;
+      DoorTimeCheck();
+      DoorSleepForInput(static_cast<int>(left));
+    }
+    uint8_t key = static_cast<uint8_t>(keys.ReadKey());
+    DoorResetIdle();
+    return key;
+  }
+};
+
+// The cursor and page keys once their ESC is read, from the side that sent
+// it: the sequence is read whole (ESC [ 5 ~ leaves no "~" behind), a key
+// today's terminals send is the PC key it stands for, and any other
+// sequence ends on its letter. A lone ESC stays ESC.
 uint8_t CursorSequenceCommand() {
-  CallerKeySequence sequence;
-  uint8_t k = BrowserKey();
-  CallerKeySequence::Step step = sequence.Feed(k);
-  if (step == CallerKeySequence::Step::kNotASequence) return LetterCommand(k);
-  while (step == CallerKeySequence::Step::kMore) step = sequence.Feed(BrowserKey());
-  if (int scan = sequence.Scan()) return ScanCommand(scan);
-  return LetterCommand(sequence.Final());
+  AfterEscape after;
+  if (Session.LocalMode) {
+    LocalBrowserSide local;
+    after = ReadAfterEscape(local, *plat::Dev().clock);
+  } else {
+    after = DoorReadAfterEscape(KeyFromRemote);
+  }
+  switch (after.kind) {
+    case AfterEscape::Kind::kAlone: return kEsc;
+    case AfterEscape::Kind::kKey: return LetterCommand(after.key);
+    case AfterEscape::Kind::kSequence: return after.scan ? ScanCommand(after.scan) : LetterCommand(after.final);
+    case AfterEscape::Kind::kUnfinished: return 0;
+  }
+  return 0;
 }
 
 uint8_t ExtendedKeyCommand() { return ScanCommand(BrowserKey()); }
@@ -390,6 +419,6 @@ uint8_t ReadBrowserCommand() {
   uint8_t key = BrowserKey();
   plat::Dev().clock->Delay(10);
   if (key == 0 && Session.LocalMode) return ExtendedKeyCommand();
-  if (key == kEsc && DoorKeyWaiting()) return CursorSequenceCommand();
+  if (key == kEsc) return CursorSequenceCommand();
   return Upper(key);
 }

@@ -41,5 +41,6 @@ uint8_t BrowserKey();
 // The next browser command: a key from BrowserKey, local extended keys and
 // the caller's cursor sequences translated ("-" up, "+" down, "T" top, "B"
 // bottom, "N" next page, "P" prior page, 0 for keys without a meaning), a
-// lone ESC kept, anything else in upper case.
+// lone ESC kept, anything else in upper case. What follows an ESC is read
+// from the side that sent it alone (DoorReadAfterEscape).
 uint8_t ReadBrowserCommand();

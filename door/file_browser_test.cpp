@@ -15,10 +15,13 @@
 #include "door/door_test_files.h"
 #include "door/sauce_test_record.h"
 #include "kit/ansi_local.h"
+#include "kit/fossil.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "platform/arena.h"
 #include "tests/fakes/answer_keyboard.h"
+#include "tests/fakes/sysop_terminal.h"
+#include "tests/fakes/timed_fakes.h"
 
 namespace {
 
@@ -245,6 +248,94 @@ TEST_F(BrowserTest, CallerCursorSequences) {
     EXPECT_EQ(BarRow(), c.bar + 1) << c.sent.substr(1);
     EXPECT_EQ(Row(2), c.firstLine) << c.sent.substr(1);
   }
+}
+
+// A cursor or page key moves the bar alike whichever side presses it and in
+// whichever form its terminal sends it: the caller's on the line, the
+// sysop's in local mode from the local terminal through the platform's
+// decoder. Each starts on line 5 of page 2.
+TEST_F(BrowserTest, ACursorKeyIsTheSameKeyFromTheCallerAndTheSysop) {
+  struct {
+    std::string caller;  // one form a caller's terminal sends
+    std::string sysop;   // the same key from the sysop's terminal
+    int bar;
+    std::string firstLine;
+  } cases[] = {
+      {"\x1b[A", "\x1b[A", 4, " F21.ANS  picture 21"},
+      {"\x1bOA", "\x1bOA", 4, " F21.ANS  picture 21"},
+      {"\x1b[1;5A", "\x1b[1;5A", 4, " F21.ANS  picture 21"},
+      {"\x1b" "A", "\x1b[A", 4, " F21.ANS  picture 21"},  // the older terminals' bare letter
+      {"\x1b[B", "\x1b[B", 6, " F21.ANS  picture 21"},
+      {"\x1bOB", "\x1bOB", 6, " F21.ANS  picture 21"},
+      {"\x1b[1;2B", "\x1b[1;2B", 6, " F21.ANS  picture 21"},
+      {"\x1b" "B", "\x1b[B", 6, " F21.ANS  picture 21"},
+      {"\x1b[H", "\x1b[H", 1, " F21.ANS  picture 21"},
+      {"\x1bOH", "\x1bOH", 1, " F21.ANS  picture 21"},
+      {"\x1b[1~", "\x1b[1~", 1, " F21.ANS  picture 21"},
+      {"\x1b[7~", "\x1b[7~", 1, " F21.ANS  picture 21"},
+      {"\x1b" "H", "\x1b[H", 1, " F21.ANS  picture 21"},
+      {"\x1b[F", "\x1b[F", 20, " F21.ANS  picture 21"},
+      {"\x1bOF", "\x1bOF", 20, " F21.ANS  picture 21"},
+      {"\x1b[4~", "\x1b[4~", 20, " F21.ANS  picture 21"},
+      {"\x1b[8~", "\x1b[8~", 20, " F21.ANS  picture 21"},
+      {"\x1b[K", "\x1b[F", 20, " F21.ANS  picture 21"},
+      {"\x1b[5~", "\x1b[5~", 1, " F1.ANS  picture 1"},
+      {"\x1b[5;5~", "\x1b[5;5~", 1, " F1.ANS  picture 1"},
+      {"\x1b[V", "\x1b[5~", 1, " F1.ANS  picture 1"},
+      {"\x1b[r", "\x1b[5~", 1, " F1.ANS  picture 1"},
+      {"\x1b[6~", "\x1b[6~", 1, " F41.ANS  picture 41"},
+      {"\x1b[6;2~", "\x1b[6;2~", 1, " F41.ANS  picture 41"},
+      {"\x1b[U", "\x1b[6~", 1, " F41.ANS  picture 41"},
+      {"\x1b[q", "\x1b[6~", 1, " F41.ANS  picture 41"},
+  };
+  List(Lines(45));
+  for (const auto& c : cases) {
+    SCOPED_TRACE("ESC " + c.caller.substr(1));
+    fakes::FakeLine& l = UseLine();
+    l.Feed("NDDDD" + c.caller + "Q");
+    FileBrowser(context);
+    EXPECT_EQ(BarRow(), c.bar + 1);
+    EXPECT_EQ(Row(2), c.firstLine);
+
+    FossilUseLine(nullptr);
+    Session.LocalMode = true;
+    keys.Answer("NDDDD");
+    std::vector<int> codes = fakes::SysopTerminalCodes(c.sysop);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == 0) keys.Extended(codes[++i]);
+      else keys.Answer(std::string(1, static_cast<char>(codes[i])));
+    }
+    Browse("Q");
+    EXPECT_EQ(BarRow(), c.bar + 1);
+    EXPECT_EQ(Row(2), c.firstLine);
+  }
+}
+
+// Outside local mode what follows a caller's ESC is read from the caller's
+// line alone: a key the sysop pressed meanwhile is neither taken into the
+// caller's sequence nor lost, and a sequence the caller never finishes is
+// given up within a second instead of holding the sysop's keys back.
+TEST_F(BrowserTest, ACallersSequenceIsReadFromTheCallerAlone) {
+  List(Lines(45));
+  fakes::FakeLine& l = UseLine();
+  // The caller's Down, then the sysop's D (Down too): the bar moves twice.
+  l.Feed("\x1b[BQ");
+  keys.Type("D");
+  FileBrowser(context);
+  EXPECT_TRUE(keys.Empty());
+  EXPECT_EQ(BarRow(), 3 + 1);
+
+  // The caller's ESC [ and nothing more; the sysop's Q comes meanwhile.
+  fakes::TimedKeyboard timed(clock);
+  plat::Dev().keyboard = &timed;
+  UseLine().Feed("\x1b[");
+  int64_t before = clock.MonotonicMs();
+  timed.At(before + 50, "Q");
+  FileBrowser(context);
+  EXPECT_GE(clock.MonotonicMs() - before, 1000);
+  EXPECT_LT(clock.MonotonicMs() - before, 1200);
+  EXPECT_FALSE(timed.KeyPressed());
+  plat::Dev().keyboard = &keys;
 }
 
 TEST_F(BrowserTest, LoneEscapeLeaves) {

@@ -83,3 +83,31 @@ int CallerKeySequence::Scan() const {
   if (!params_.empty() && (params_[0] < '0' || params_[0] > '9')) return 0;  // ESC [ ? ..., ESC [ > ...
   return LetterScan(final_, ss3_);
 }
+
+AfterEscape ReadAfterEscape(EscapeSide& side, plat::Clock& clock) {
+  AfterEscape after;
+  if (!side.Waiting()) return after;
+  uint8_t first = side.Next(clock.MonotonicMs());
+  CallerKeySequence sequence;
+  CallerKeySequence::Step step = first == 0 ? CallerKeySequence::Step::kNotASequence : sequence.Feed(first);
+  if (step == CallerKeySequence::Step::kNotASequence) {
+    after.kind = AfterEscape::Kind::kKey;
+    after.key = first;
+    return after;
+  }
+  // Read whole, so that no byte of it (the "~" of ESC [ 5 ~) is taken for a
+  // key of its own.
+  int64_t deadline = clock.MonotonicMs() + kSequenceRestMs;
+  while (step == CallerKeySequence::Step::kMore) {
+    uint8_t next = side.Next(deadline);
+    if (next == 0) {
+      after.kind = AfterEscape::Kind::kUnfinished;
+      return after;
+    }
+    step = sequence.Feed(next);
+  }
+  after.kind = AfterEscape::Kind::kSequence;
+  after.scan = sequence.Scan();
+  after.final = sequence.Final();
+  return after;
+}

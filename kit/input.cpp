@@ -82,11 +82,6 @@ bool keyFromSequence = false;
 // a sequence comes from the side that began it).
 enum class Side { kEither, kCaller, kLocal };
 
-// How long the rest of a caller's cursor sequence may take once its ESC and
-// first byte are there. A terminal sends a sequence in one piece; one that
-// stops half way is dropped rather than holding the sysop's keys back.
-constexpr int64_t kSequenceRestMs = 1000;
-
 // Which side gave the last key. When both sides have keys waiting, the
 // other side's comes next: each side's keys arrive in their order, and
 // neither side can flood the other out.
@@ -171,7 +166,23 @@ uint8_t WaitKeyFrom(Side side, int64_t deadlineMs) {
   return static_cast<uint8_t>(key);
 }
 
+// One side of the key wait, for the reader of what follows an ESC.
+class WaitSide : public EscapeSide {
+ public:
+  explicit WaitSide(Side side) : side_(side) {}
+  bool Waiting() override { return KeyWaitingOn(side_); }
+  uint8_t Next(int64_t deadlineMs) override { return WaitKeyFrom(side_, deadlineMs); }
+
+ private:
+  Side side_;
+};
+
 }  // namespace
+
+AfterEscape DoorReadAfterEscape(bool fromCaller) {
+  WaitSide side(fromCaller ? Side::kCaller : Side::kLocal);
+  return ReadAfterEscape(side, *plat::Dev().clock);
+}
 
 void DoorSleepForInput(int maxMs) { SleepForInput(Side::kEither, maxMs); }
 
@@ -232,34 +243,27 @@ uint8_t DoorReadKey() {
       Session.PendingKey = 0;
     } else {
       int k1 = DoorWaitKey();
-      plat::Clock& clock = *plat::Dev().clock;
-      clock.Delay(20);
-      // What follows an ESC is taken from the side that sent the ESC: the
-      // other side's keys neither break into a sequence nor get lost in it.
-      Side same = KeyFromRemote ? Side::kCaller : Side::kLocal;
-      if (k1 == 27 && KeyWaitingOn(same)) {
-        int k2 = WaitKeyFrom(same, clock.MonotonicMs());
-        CallerKeySequence sequence;
-        CallerKeySequence::Step step =
-            k2 == 0 ? CallerKeySequence::Step::kNotASequence : sequence.Feed(static_cast<uint8_t>(k2));
-        if (step == CallerKeySequence::Step::kNotASequence) {
-          // k2 is 0 when the key after the ESC was one of the sysop's.
-          ch = 27;
-          Session.PendingKey = static_cast<uint8_t>(k2);
-        } else {
-          // Read whole, so that no byte of it (the "~" of ESC [ 5 ~) is
-          // taken for a key; only the four arrows mean something here.
-          int64_t deadline = clock.MonotonicMs() + kSequenceRestMs;
-          while (step == CallerKeySequence::Step::kMore) {
-            uint8_t next = WaitKeyFrom(same, deadline);
-            if (next == 0) break;  // never finished: dropped
-            step = sequence.Feed(next);
-          }
-          ch = step == CallerKeySequence::Step::kDone ? ArrowControl(sequence.Scan()) : 0;
-          if (ch != 0) keyFromSequence = true;
+      plat::Dev().clock->Delay(20);
+      ch = k1;
+      if (k1 == 27) {
+        AfterEscape after = DoorReadAfterEscape(KeyFromRemote);
+        switch (after.kind) {
+          case AfterEscape::Kind::kAlone:
+            break;
+          case AfterEscape::Kind::kKey:
+            // The ESC now, the key after it at the next call (0 when the
+            // key after the ESC was one of the sysop's).
+            Session.PendingKey = after.key;
+            break;
+          case AfterEscape::Kind::kSequence:
+            // Only the four arrows mean something here.
+            ch = ArrowControl(after.scan);
+            if (ch != 0) keyFromSequence = true;
+            break;
+          case AfterEscape::Kind::kUnfinished:
+            ch = 0;
+            break;
         }
-      } else {
-        ch = k1;
       }
     }
     if (ch != 0 && ch != 1) return static_cast<uint8_t>(ch);

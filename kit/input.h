@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "kit/caller_keys.h"
+
 uint8_t DoorReadKey();
 uint8_t DoorReadFilteredKey();
 // A key can be read now. Cheap enough to ask between every two characters
@@ -30,6 +32,13 @@ void DoorInstallExitHandler();
 
 // True when the last DoorWaitKey got its key from the caller's line.
 extern bool KeyFromRemote;
+
+// What follows an ESC that the last DoorWaitKey gave: read from that side
+// alone (fromCaller: the caller's line, else the local keyboard with the
+// sysop keys), its first byte only if it is there already, the rest of a
+// sequence within kSequenceRestMs. DoorReadKey and the file browser read
+// the callers' cursor and page keys through it.
+AfterEscape DoorReadAfterEscape(bool fromCaller);
 
 // One key from the local keyboard only, for the sysop's local-only screens
 // and prompts: the caller's line is not read (its keys stay queued) and the

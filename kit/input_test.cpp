@@ -16,6 +16,7 @@
 #include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/sysop_terminal.h"
 #include "tests/fakes/timed_fakes.h"
 
 namespace {
@@ -34,6 +35,43 @@ TEST_F(InputTest, CallerCursorKeysBecomeControlCodes) {
   EXPECT_EQ(DoorReadKey(), 24);
   EXPECT_EQ(DoorReadKey(), 4);
   EXPECT_EQ(DoorReadKey(), 19);
+}
+
+// An arrow is the same key at the key wait whichever side presses it and in
+// whichever form its terminal sends it: the caller's comes back as its
+// control code, the sysop's (from the local terminal, through the
+// platform's decoder) acts as the sysop's Up or Down or arrives as the
+// character of its scan code.
+TEST_F(InputTest, AnArrowIsTheSameKeyFromTheCallerAndTheSysop) {
+  struct {
+    const char* name;
+    char final;
+    uint8_t callerKey;
+    int sysopCredit;   // what the sysop's key does to the time credit
+    uint8_t sysopKey;  // what the key wait gives for it; 0: nothing, a sysop key
+  } arrows[] = {
+      {"Up", 'A', 5, 2, 0},
+      {"Down", 'B', 24, -2, 0},
+      {"Right", 'C', 4, 0, 'M'},
+      {"Left", 'D', 19, 0, 'K'},
+  };
+  const char* forms[] = {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b[1"};  // ANSI, application, modified, counted
+  for (const auto& a : arrows) {
+    for (const char* form : forms) {
+      std::string sent = std::string(form) + a.final;
+      SCOPED_TRACE(std::string(a.name) + " as ESC " + sent.substr(1));
+      line->Feed(sent);
+      EXPECT_EQ(DoorReadKey(), a.callerKey);
+
+      Session.TimeCredit = 0;
+      for (int code : fakes::SysopTerminalCodes(sent)) keyboard.Press(code);
+      keyboard.Type("z");
+      if (a.sysopKey != 0) EXPECT_EQ(DoorReadKey(), a.sysopKey);
+      EXPECT_EQ(DoorReadKey(), 'z');
+      EXPECT_EQ(Session.TimeCredit, a.sysopCredit);
+      EXPECT_FALSE(DoorKeyWaiting());
+    }
+  }
 }
 
 TEST_F(InputTest, CursorAndPageKeysAreNoCharactersOfALine) {
