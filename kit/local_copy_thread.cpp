@@ -18,6 +18,12 @@ namespace {
 // waiting for the local screen at all, while one of many megabytes waits
 // for the drawing rather than copying itself whole.
 constexpr size_t kMostAhead = 4 * 1024 * 1024;
+// Bytes go over in pieces of about this size, and the drawn pieces' memory
+// is kept for the next ones (up to kKeptPieces of them): a megabyte handed
+// over grows no string through its reallocations and touches no fresh page
+// (both cost more than the copy itself). What is kept stays small.
+constexpr size_t kPieceBytes = 64 * 1024;
+constexpr size_t kKeptPieces = 16;
 
 // Bytes to draw, or a change to the model made in its turn.
 struct Piece {
@@ -31,6 +37,7 @@ struct Shared {
   std::condition_variable handed;  // pieces to draw, for the thread
   std::condition_variable drawn;   // the thread took or finished some
   std::vector<Piece> queued;       // handed over, not yet taken
+  std::vector<std::string> spare;  // drawn pieces' memory, for new ones
   size_t queuedBytes = 0;
   bool drawing = false;            // the thread holds pieces it draws
 };
@@ -63,6 +70,13 @@ void Draw() {
       if (p.change) p.change();
       else p.draw(p.bytes);
     }
+    guard.lock();
+    for (Piece& p : pieces) {
+      if (p.change || s.spare.size() >= kKeptPieces || p.bytes.capacity() > 2 * kPieceBytes) continue;
+      p.bytes.clear();
+      s.spare.push_back(std::move(p.bytes));
+    }
+    guard.unlock();
     pieces.clear();
     guard.lock();
     s.drawing = false;
@@ -102,8 +116,16 @@ void LocalCopyHand(std::string_view bytes, void (*draw)(std::string_view)) {
   {
     std::unique_lock<std::mutex> guard(s.lock);
     s.drawn.wait(guard, [&] { return s.queuedBytes < kMostAhead; });
-    if (s.queued.empty() || s.queued.back().change || s.queued.back().draw != draw)
+    if (s.queued.empty() || s.queued.back().change || s.queued.back().draw != draw ||
+        s.queued.back().bytes.size() >= kPieceBytes) {
       s.queued.push_back(Piece{{}, draw, {}});
+      if (!s.spare.empty()) {
+        s.queued.back().bytes = std::move(s.spare.back());
+        s.spare.pop_back();
+      } else {
+        s.queued.back().bytes.reserve(kPieceBytes + bytes.size());
+      }
+    }
     s.queued.back().bytes.append(bytes);
     s.queuedBytes += bytes.size();
   }
