@@ -127,6 +127,15 @@ std::string HostPathMemo::Resolve(std::string_view name) {
       continue;
     }
     if (matching) {
+      // A name that stands in the folder as written is the one meant
+      // whatever else the folder holds (see FindEntry): one look at it,
+      // not a read of the whole folder with every DOS name in it (an area
+      // of thousands of pictures, for every picture opened).
+      struct stat st;
+      if (lstat(Join(base, comp).c_str(), &st) == 0) {
+        base = Join(base, comp);
+        continue;
+      }
       const std::vector<FolderEntry>& folder = Folder(base);
       if (const FolderEntry* e = FindEntry(folder, comp)) {
         base = Join(base, e->host);

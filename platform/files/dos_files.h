@@ -37,8 +37,9 @@ struct FolderEntry {
 };
 
 // HostPath for many names at once (the folders of a thousand areas below
-// one parent): each host folder is read once for the memo's lifetime, so
-// a change made to a folder meanwhile is not seen.
+// one parent): a name that stands as written is looked at alone; a host
+// folder that must be searched for a name in another case is read once for
+// the memo's lifetime, so a change made to it meanwhile is not seen.
 class HostPathMemo {
  public:
   std::string Resolve(std::string_view name);
