@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cerrno>
@@ -11,6 +12,10 @@ namespace {
 
 class RealClock : public Clock {
  public:
+  // A delay lasts what it asks: the kernel's default slack (50 us) would
+  // add itself to the browser's 10 ms after every key, which the caller
+  // waits for. The door sleeps as often either way, so idle costs the same.
+  RealClock() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
   TimeOfDay Now() override {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
