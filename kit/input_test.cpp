@@ -66,7 +66,9 @@ TEST_F(InputTest, AnArrowIsTheSameKeyFromTheCallerAndTheSysop) {
       Session.TimeCredit = 0;
       for (int code : fakes::SysopTerminalCodes(sent)) keyboard.Press(code);
       keyboard.Type("z");
-      if (a.sysopKey != 0) EXPECT_EQ(DoorReadKey(), a.sysopKey);
+      if (a.sysopKey != 0) {
+        EXPECT_EQ(DoorReadKey(), a.sysopKey);
+      }
       EXPECT_EQ(DoorReadKey(), 'z');
       EXPECT_EQ(Session.TimeCredit, a.sysopCredit);
       EXPECT_FALSE(DoorKeyWaiting());
