@@ -5,34 +5,27 @@
 // alone, given up when it stops half way.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "platform/clock.h"
+#include "platform/key_sequence.h"
 #include "platform/pc_keys.h"
 
-// Fed the bytes that follow an ESC, one at a time, until it is done.
+// A caller's sequence as the door reads it: read whole (plat::KeySequence),
+// standing for a key of the cursor block or for none. A caller's function
+// key, mouse report or private sequence is read whole and dropped, so none
+// of its bytes is taken for a key.
 class CallerKeySequence {
  public:
-  enum class Step {
-    kMore,           // the sequence goes on
-    kDone,           // the sequence is whole: Scan() and Final() say what it was
-    kNotASequence,   // the byte after ESC starts none; it is a key of its own
-  };
-  Step Feed(uint8_t byte);
+  using Step = plat::KeySequence::Step;
+  Step Feed(uint8_t byte) { return sequence_.Feed(byte); }
 
-  // The key's PC scan code, or 0 for a sequence that stands for none of them
-  // (a function key, a mouse report): such a sequence is read whole and
-  // dropped, so none of its bytes is taken for a key.
+  // The cursor-block key's PC scan code, or 0.
   int Scan() const;
   // The sequence's last byte ("A" of ESC [ A, "~" of ESC [ 5 ~).
-  uint8_t Final() const { return final_; }
+  uint8_t Final() const { return sequence_.Final(); }
 
  private:
-  enum class State { kStart, kCsi, kSs3, kDone };
-  State state_ = State::kStart;
-  bool ss3_ = false;
-  std::string params_;
-  uint8_t final_ = 0;
+  plat::KeySequence sequence_;
 };
 
 // How long the rest of a sequence may take once its ESC and first byte are

@@ -1,68 +1,15 @@
 #include "platform/key_decoder.h"
 
-#include <cstdlib>
-
 #include "platform/files/cp437.h"
 #include "platform/pc_keys.h"
 
 namespace plat {
-namespace {
-
-// Scan code for ESC [ n ~.
-int TildeScan(int n) {
-  switch (n) {
-    case 1: case 7: return kScanHome;
-    case 2: return kScanInsert;
-    case 3: return kScanDelete;
-    case 4: case 8: return kScanEnd;
-    case 5: return kScanPgUp;
-    case 6: return kScanPgDn;
-    case 11: case 12: case 13: case 14: case 15: return FunctionKeyScan(n - 10);  // F1..F5
-    case 17: case 18: case 19: case 20: case 21: return FunctionKeyScan(n - 11);  // F6..F10
-    case 23: return kScanF11;
-    case 24: return kScanF12;
-    default: return 0;
-  }
-}
-
-// Scan code for a cursor-style final letter (ESC [ A, ESC O A ...).
-int LetterScan(uint8_t final) {
-  switch (final) {
-    case 'A': return kScanUp;
-    case 'B': return kScanDown;
-    case 'C': return kScanRight;
-    case 'D': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
-    case 'P': return FunctionKeyScan(1);
-    case 'Q': return FunctionKeyScan(2);
-    case 'R': return FunctionKeyScan(3);
-    case 'S': return FunctionKeyScan(4);
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 int KeyDecoder::Next() {
   if (out_.empty()) return 0;
   int k = out_.front();
   out_.pop_front();
   return k;
-}
-
-void KeyDecoder::CsiFinal(uint8_t final) {
-  int scan = 0;
-  if (final == '~') {
-    scan = TildeScan(std::atoi(params_.c_str()));
-  } else if (!params_.empty() && params_[0] == '[') {
-    // Linux console: ESC [ [ A .. ESC [ [ E are F1..F5.
-    if (final >= 'A' && final <= 'E') scan = FunctionKeyScan(1 + (final - 'A'));
-  } else {
-    scan = LetterScan(final);
-  }
-  if (scan) EmitScan(scan);
-  Reset();
 }
 
 void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
@@ -85,10 +32,9 @@ void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
       }
       return;
     case State::Esc:
-      if (b == '[') {
-        state_ = State::Csi;
-      } else if (b == 'O') {
-        state_ = State::Ss3;
+      if (b == '[' || b == 'O') {
+        sequence_.Feed(b);
+        state_ = State::Sequence;
       } else if (b >= 'a' && b <= 'z') {
         EmitScan(AltLetterScan(static_cast<char>(b)));
         Reset();
@@ -109,20 +55,23 @@ void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
         Feed(b, nowMs);
       }
       return;
-    case State::Csi:
-      if ((b >= '0' && b <= '9') || b == ';' || (b == '[' && params_.empty())) {
-        if (params_.size() < 16) params_ += static_cast<char>(b);
-      } else if (b >= 0x40 && b <= 0x7E) {
-        // Modifier parameters (ESC [ 1 ; 5 A) are dropped: the key counts.
-        size_t semi = params_.find(';');
-        if (semi != std::string::npos) params_.resize(semi);
-        CsiFinal(b);
-      } else {
-        Reset();
+    case State::Sequence:
+      if (b == '[' && sequence_.InCsi() && sequence_.Parameters().empty()) {
+        state_ = State::LinuxConsole;
+        return;
       }
+      if (sequence_.Feed(b) == KeySequence::Step::kMore) return;
+      if (int scan = sequence_.Key()) EmitScan(scan);
+      Reset();
       return;
-    case State::Ss3:
-      if (int scan = LetterScan(b)) EmitScan(scan);
+    case State::LinuxConsole:
+      // ESC [ [ A .. ESC [ [ E are F1..F5; read to the final byte as any
+      // sequence is.
+      if (b >= 0x20 && b <= 0x3F) {
+        if (console_.size() < KeySequence::kParamBound) console_ += static_cast<char>(b);
+        return;
+      }
+      if (b >= 'A' && b <= 'E') EmitScan(FunctionKeyScan(1 + (b - 'A')));
       Reset();
       return;
     case State::Utf8:
@@ -147,13 +96,20 @@ void KeyDecoder::Timeout(int64_t nowMs) {
     case State::Esc:
       Emit(27);
       break;
-    case State::Csi:
+    case State::Sequence:
+      if (sequence_.InSs3()) {
+        EmitScan(AltLetterScan('o'));
+        break;
+      }
       Emit(27);
       Emit('[');
-      for (char c : params_) Emit(static_cast<uint8_t>(c));
+      for (char c : sequence_.Parameters()) Emit(static_cast<uint8_t>(c));
       break;
-    case State::Ss3:
-      EmitScan(AltLetterScan('o'));
+    case State::LinuxConsole:
+      Emit(27);
+      Emit('[');
+      Emit('[');
+      for (char c : console_) Emit(static_cast<uint8_t>(c));
       break;
     default:
       break;

@@ -1,11 +1,16 @@
-// Turns the bytes a terminal sends for keys into PC key codes: ASCII (CP437
-// for UTF-8 letters), or 0 followed by the scan code for cursor, function
-// and Alt keys. Time is passed in, so "ESC alone or the start of ESC [ A?"
-// is decided without a clock.
+// Turns the bytes the sysop's terminal sends for keys into PC key codes:
+// ASCII (CP437 for UTF-8 letters), or 0 followed by the scan code for
+// cursor, function and Alt keys. The sequences after ESC [ and ESC O are
+// read by KeySequence, as the callers' are; what is the local terminal's
+// own is here: ESC + letter for Alt, the Linux console's ESC [ [ A..E, and
+// the time-out that decides a lone ESC. Time is passed in, so "ESC alone or
+// the start of ESC [ A?" is decided without a clock.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <string>
+
+#include "platform/key_sequence.h"
 
 namespace plat {
 
@@ -27,14 +32,16 @@ class KeyDecoder {
   static constexpr int kEscTimeoutMs = 30;
 
  private:
-  enum class State { Ground, Esc, Csi, Ss3, Utf8 };
+  // Sequence: after ESC [ or ESC O, in sequence_. LinuxConsole: after
+  // ESC [ [, the bytes since in console_.
+  enum class State { Ground, Esc, Sequence, LinuxConsole, Utf8 };
   void Emit(int code) { out_.push_back(code); }
   void EmitScan(int scan) { out_.push_back(0), out_.push_back(scan); }
-  void CsiFinal(uint8_t final);
-  void Reset() { state_ = State::Ground, params_.clear(); }
+  void Reset() { state_ = State::Ground, sequence_ = KeySequence(), console_.clear(); }
 
   State state_ = State::Ground;
-  std::string params_;
+  KeySequence sequence_;
+  std::string console_;
   char32_t cp_ = 0;
   int utf8Left_ = 0;
   int64_t lastMs_ = 0;

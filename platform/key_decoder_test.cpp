@@ -40,6 +40,26 @@ TEST(KeyDecoder, TerminalSequencesBecomePcCodes) {
   EXPECT_EQ(Decode(std::string_view("\0x", 2)), (std::vector<int>{0, 3, 'x'}));
 }
 
+// The sysop's terminal reads a sequence whole, as a caller's is read: a
+// mouse report, a reply to a query or a key with an intermediate byte gives
+// no key at all, and none of its bytes turns up as typed; the BBS
+// terminals' page keys are the page keys here too.
+TEST(KeyDecoder, ASequenceIsReadWholeAsACallersIs) {
+  struct {
+    const char* bytes;
+    std::vector<int> codes;
+  } cases[] = {
+      {"\x1b[<0;12;5Mx", {'x'}},    // a mouse report
+      {"\x1b[?1;2cx", {'x'}},       // the terminal's attributes
+      {"\x1b[>0;95;0cx", {'x'}},    // its second attributes
+      {"\x1b[2 qx", {'x'}},         // an intermediate byte
+      {"\x1b[V", {0, 73}},          // PgUp
+      {"\x1b[U", {0, 81}},          // PgDn
+      {"\x1bOVx", {'x'}},          // ESC O V is no page key
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.codes) << c.bytes + 1;
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForItsTimeout) {
   KeyDecoder d;
   d.Feed(27, 100);

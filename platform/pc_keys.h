@@ -22,6 +22,9 @@ constexpr int kScanF1 = 59;
 constexpr int kScanF11 = 133;
 constexpr int kScanF12 = 134;
 constexpr int FunctionKeyScan(int n) { return n <= 10 ? kScanF1 + (n - 1) : kScanF11 + (n - 11); }
+constexpr bool IsFunctionKeyScan(int scan) {
+  return (scan >= kScanF1 && scan < kScanF1 + 10) || scan == kScanF11 || scan == kScanF12;
+}
 
 // Ctrl-2 (Ctrl-@): the PC gives it as an extended key, never as a lone 0.
 constexpr int kScanCtrl2 = 3;
