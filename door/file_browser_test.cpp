@@ -281,11 +281,11 @@ TEST_F(BrowserTest, ACursorKeyIsTheSameKeyFromTheCallerAndTheSysop) {
       {"\x1b[K", "\x1b[F", 20, " F21.ANS  picture 21"},
       {"\x1b[5~", "\x1b[5~", 1, " F1.ANS  picture 1"},
       {"\x1b[5;5~", "\x1b[5;5~", 1, " F1.ANS  picture 1"},
-      {"\x1b[V", "\x1b[5~", 1, " F1.ANS  picture 1"},
+      {"\x1b[V", "\x1b[V", 1, " F1.ANS  picture 1"},
       {"\x1b[r", "\x1b[5~", 1, " F1.ANS  picture 1"},
       {"\x1b[6~", "\x1b[6~", 1, " F41.ANS  picture 41"},
       {"\x1b[6;2~", "\x1b[6;2~", 1, " F41.ANS  picture 41"},
-      {"\x1b[U", "\x1b[6~", 1, " F41.ANS  picture 41"},
+      {"\x1b[U", "\x1b[U", 1, " F41.ANS  picture 41"},
       {"\x1b[q", "\x1b[6~", 1, " F41.ANS  picture 41"},
   };
   List(Lines(45));
