@@ -20,6 +20,7 @@
 #include "kit/fossil.h"
 #include "kit/ice_colors.h"
 #include "kit/input.h"
+#include "kit/local_copy_thread.h"
 #include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -202,14 +203,11 @@ uint8_t StopPrompt(bool slideShow) {
 // The blanks after a prompt written from column 1 when its end is known
 // without looking at the local screen (outside an escape sequence the text
 // moves the cursor by its length): the picture's local copy, perhaps still
-// drawn beside the line, is not waited for, and the caller has the prompt
-// before the local screen is rendered.
+// drawn beside the line, is not waited for.
 void PadPromptRow(size_t length, int row) {
   int column = 1 + static_cast<int>(length);
   if (column < plat::Screen::kColumns) DoorWrite(std::string(plat::Screen::kColumns - column, ' '));
   DoorLocalGotoXY(column, row);
-  if (!Session.LocalMode) FossilFlush();
-  plat::Present();
 }
 
 // The end prompt stands on the caller's last row, below a tall picture's
@@ -226,6 +224,10 @@ uint8_t EndPrompt(bool slideShow) {
   if (known) PadPromptRow(prompt.size(), LastRow());
   else PadToEndOfRow();
   DoorGotoXY(1, 1);
+  // The caller has the whole prompt in one piece, before the local screen
+  // is rendered.
+  if (!Session.LocalMode) FossilFlush();
+  plat::Present();
   return DoorReadKey();
 }
 
@@ -406,9 +408,12 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
   }
   buffer.reset();
   std::fclose(f);
-  // The picture's last characters go to the caller now, not after the
-  // local screen (drawn beside the line) has caught up for the prompt.
-  if (!Session.LocalMode) FossilFlush();
+  // The picture's last characters go to the caller now when what comes
+  // before the prompt may wait for the local copy still drawn beside the
+  // line (a screen that shows it, a scroll region it may have set);
+  // otherwise they go with the prompt, in one piece.
+  if (!Session.LocalMode && LocalCopyBehind() && (plat::Dev().display->Watched() || !AnsiScrollRegionKnown()))
+    FossilFlush();
   DoorResetIdle();
   // A scroll region the picture set ends with it, on both screens (its
   // end homes the cursor; the prompt places it anyway).

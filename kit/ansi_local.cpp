@@ -658,6 +658,8 @@ void AnsiLocalWriteBeside(std::string_view bytes) {
   LocalCopyHand(bytes, &DrawInPlace);
 }
 
+bool AnsiScrollRegionKnown() { return !LocalCopyBehind() || !regionMayChange; }
+
 bool AnsiScrollRegionSet() {
   // Nothing drawn beside since it was known can have set or ended one.
   if (LocalCopyBehind() && !regionMayChange) return regionBefore;

@@ -56,6 +56,9 @@ void AnsiReset();
 // A picture set a scroll region (ESC [ top ; bottom r) that is still in
 // force: ESC [ r ends it.
 bool AnsiScrollRegionSet();
+// AnsiScrollRegionSet answers without waiting for the local copy still
+// drawn beside the line.
+bool AnsiScrollRegionKnown();
 
 // True while a sequence is being collected instead of shown; the picture
 // display takes no key then.
