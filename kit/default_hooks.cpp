@@ -7,7 +7,9 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
+#include "kit/show_file.h"
 #include "kit/sysop_shell.h"
+#include "kit/video.h"
 #include "platform/files/exit_chain.h"
 
 namespace {
@@ -16,6 +18,19 @@ void DefaultIdleTimeout() {
   DoorLogEndReason("idle");
   DoorWriteLn("\a\a");
   DoorWriteLn("Keyboard timeout -- closing door");
+  plat::Halt(0);
+}
+
+void DefaultTimeLimit() {
+  DoorLogEndReason("time limit");
+  CursorNormal();
+  if (!Session.TimeOutFile.empty()) {
+    DoorShowFile(Session.TimeOutFile);
+  } else {
+    DoorWriteLn("\a\a");
+    DoorWriteLn("(*** Time limit exceeded ***)");
+  }
+  DoorWriteLn("");
   plat::Halt(0);
 }
 
@@ -43,6 +58,7 @@ void DoorKitInit() {
   Hooks.OnRestart = DefaultRestart;
   Hooks.OnUnknownKeyword = DefaultUnknownKeyword;
   Hooks.OnMore = DoorMorePrompt;
+  Hooks.OnTimeLimit = DefaultTimeLimit;
   FossilOnNewLine(CallerStreamReset);
 }
 

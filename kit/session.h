@@ -131,6 +131,11 @@ struct DoorHooks {
   void (*OnUnknownKeyword)(const std::string& line) = nullptr;
   // The page is full while paging is on (kit default: DoorMorePrompt).
   void (*OnMore)() = nullptr;
+  // The caller's minutes are spent (fewer than MinTime left with the time
+  // limit on). The kit's default shows TIMEOUTFILE, else the "Time limit
+  // exceeded" notice, and ends the session with exit code 0; the time check
+  // does not call it again while it runs.
+  void (*OnTimeLimit)() = nullptr;
 };
 
 extern DoorSession Session;

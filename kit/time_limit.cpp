@@ -5,13 +5,9 @@
 #include "kit/fossil.h"
 #include "kit/output.h"
 #include "kit/session.h"
-#include "kit/session_log.h"
-#include "kit/show_file.h"
 #include "kit/status_line.h"
 #include "kit/time_left.h"
-#include "kit/video.h"
 #include "platform/devices.h"
-#include "platform/files/exit_chain.h"
 
 namespace {
 
@@ -39,18 +35,9 @@ struct EndingForTime {
   ~EndingForTime() { timeUp = false; }
 };
 
-[[noreturn]] void TimeLimitExceeded() {
+void EndForTime() {
   EndingForTime ending;
-  DoorLogEndReason("time limit");
-  CursorNormal();
-  if (!Session.TimeOutFile.empty()) {
-    DoorShowFile(Session.TimeOutFile);
-  } else {
-    DoorWriteLn("\a\a");
-    DoorWriteLn("(*** Time limit exceeded ***)");
-  }
-  DoorWriteLn("");
-  plat::Halt(0);
+  if (Hooks.OnTimeLimit) Hooks.OnTimeLimit();
 }
 
 void OncePerSecond(bool countIdle) {
@@ -59,7 +46,7 @@ void OncePerSecond(bool countIdle) {
   Session.LastSecond = static_cast<uint16_t>(second);
   if (countIdle && Session.IdleTime > 0) CountDownIdle();
   if (Session.StatusLineOn) DoorUpdateStatusLine();
-  if (DoorMinutesLeft() < Session.MinTime && Session.TimeLimitOn && !timeUp) TimeLimitExceeded();
+  if (DoorMinutesLeft() < Session.MinTime && Session.TimeLimitOn && !timeUp) EndForTime();
 }
 
 }  // namespace
