@@ -8,6 +8,7 @@
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "kit/show_file.h"
+#include "kit/sysop_keys.h"
 #include "kit/sysop_shell.h"
 #include "kit/video.h"
 #include "platform/files/exit_chain.h"
@@ -59,6 +60,7 @@ void DoorKitInit() {
   Hooks.OnUnknownKeyword = DefaultUnknownKeyword;
   Hooks.OnMore = DoorMorePrompt;
   Hooks.OnTimeLimit = DefaultTimeLimit;
+  Hooks.OnSysopKey = DoorSysopKey;
   FossilOnNewLine(CallerStreamReset);
 }
 

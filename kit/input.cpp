@@ -8,10 +8,6 @@
 #include "kit/local_screen.h"
 #include "kit/output.h"
 #include "kit/session.h"
-#include "kit/session_log.h"
-#include "kit/sysop_keys.h"
-#include "kit/sysop_shell.h"
-#include "kit/time_left.h"
 #include "kit/time_limit.h"
 #include "kit/video.h"
 #include "platform/devices.h"
@@ -31,37 +27,6 @@ constexpr int kLocalCarrierCheckMs = 250;
 KeyGate keyGate;
 
 plat::Keyboard& Keys() { return *plat::Dev().keyboard; }
-
-// The sysop's keys inside the waiting loop; returns the key to deliver
-// (0 when the key was the sysop's).
-int SysopKey(int scan) {
-  DoorLogSysopKey(scan);
-  switch (scan) {
-    case plat::kScanAltD:
-      DoorSysopShellKey();
-      return 0;
-    case plat::kScanAltC:
-      DoorChat();
-      return 0;
-    case plat::kScanUp:
-      DoorAddTimeCredit(2);
-      return 0;
-    case plat::kScanDown:
-      DoorAddTimeCredit(-2);
-      return 0;
-    case plat::kScanAltF:
-      Session.FilterOn = !Session.FilterOn;
-      return 0;
-    case plat::kScanAltI:
-      DoorSystemInfo();
-      return 0;
-    case plat::kScanAltH:
-      DoorSysopHelp();
-      return 0;
-    default:
-      return scan;
-  }
-}
 
 // The caller's arrows as the control keys the PC program took them for.
 int ArrowControl(int scan) {
@@ -136,7 +101,10 @@ uint8_t WaitKeyFrom(Side side, int64_t deadlineMs) {
       if (side == Side::kCaller || !Keys().KeyPressed()) return false;
       key = Keys().ReadKey();
       fromCaller = false;
-      if (key == 0 && Keys().KeyPressed()) key = SysopKey(Keys().ReadKey());
+      if (key == 0 && Keys().KeyPressed()) {
+        int scan = Keys().ReadKey();
+        key = Hooks.OnSysopKey ? Hooks.OnSysopKey(scan) : scan;
+      }
       return true;
     };
     bool took = lastFromCaller ? takeLocal() || takeCaller() : takeCaller() || takeLocal();

@@ -136,6 +136,9 @@ struct DoorHooks {
   // exceeded" notice, and ends the session with exit code 0; the time check
   // does not call it again while it runs.
   void (*OnTimeLimit)() = nullptr;
+  // An extended key from the local keyboard, by its scan code: the key to
+  // deliver, or 0 when it was the sysop's (kit default: DoorSysopKey).
+  int (*OnSysopKey)(int scan) = nullptr;
 };
 
 extern DoorSession Session;

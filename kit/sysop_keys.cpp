@@ -12,10 +12,13 @@
 #include "kit/local_text.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
+#include "kit/sysop_shell.h"
 #include "kit/text_util.h"
 #include "kit/time_left.h"
 #include "kit/video.h"
 #include "platform/devices.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -174,4 +177,33 @@ void DoorSysopHelp() {
     LocalScreen().GotoXY(1, 20);
     DoorLocalWrite("                       - Any key to continue -");
   });
+}
+
+int DoorSysopKey(int scan) {
+  DoorLogSysopKey(scan);
+  switch (scan) {
+    case plat::kScanAltD:
+      DoorSysopShellKey();
+      return 0;
+    case plat::kScanAltC:
+      DoorChat();
+      return 0;
+    case plat::kScanUp:
+      DoorAddTimeCredit(2);
+      return 0;
+    case plat::kScanDown:
+      DoorAddTimeCredit(-2);
+      return 0;
+    case plat::kScanAltF:
+      Session.FilterOn = !Session.FilterOn;
+      return 0;
+    case plat::kScanAltI:
+      DoorSystemInfo();
+      return 0;
+    case plat::kScanAltH:
+      DoorSysopHelp();
+      return 0;
+    default:
+      return scan;
+  }
 }
