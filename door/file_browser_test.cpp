@@ -50,6 +50,7 @@ class BrowserTest : public doortest::DoorFilesTest {
     Session.StatusLineOn = false;
     InsideArchive = false;
     DisplaySpeed = 250;
+    PictureBaud = -1;
     area.Directory = "C:\\PICS";
     area.ListFile = "C:\\PICS\\Files.BBS";
     area.Description = "Our pictures";
