@@ -4,6 +4,7 @@
 
 #include "kit/ansi_local.h"
 #include "kit/caller_stream.h"
+#include "kit/command_line.h"
 #include "kit/default_hooks.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
@@ -77,6 +78,9 @@ void KitTest::SetUp() {
   Session.TypeAheadAllowed = true;
   Session.CurrentForeground = 7;
   plat::ExitProcedure = nullptr;
+  // The door's command line as the last test that started the door left it
+  // (DoorStart keeps it for the drop-file readers) is no part of this test.
+  DoorParams.clear();
   // The interpreter and the caller's stream keep state between writes (a
   // sequence half read, colours, a tune, the VT form's screen, whose turn
   // it is to give a key): every test
