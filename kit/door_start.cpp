@@ -5,6 +5,7 @@
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/kit_config.h"
+#include "kit/line_life.h"
 #include "kit/local_screen.h"
 #include "kit/local_text.h"
 #include "kit/output.h"

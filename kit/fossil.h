@@ -1,6 +1,8 @@
 // The caller's serial line as the FOSSIL driver offered it, on a line
 // backend of the platform (COMDEVICE, a DOOR32.SYS handle, else stdio). With
-// CHARSET UTF8 (Session.Utf8Caller) bytes are translated on the way.
+// CHARSET UTF8 (Session.Utf8Caller) bytes are translated on the way. The
+// line's life in a session (opened, suspended, closed at the end) is
+// kit/line_life, above it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -47,18 +49,6 @@ bool FossilInit();
 void FossilDeinit();
 // Why the last FossilInit failed.
 const std::string& FossilError();
-
-// FossilInit, FossilActive, FossilSetBaud at LockedBaud or CallerBaud; on
-// failure "Somebody stole the Fossil" and exit code 255.
-void FossilOpen();
-// At program end, outside local mode and while active: drain, "De-initializing
-// fossil." on the local screen, release.
-void FossilClose();
-// Before a child program: drained and released without a word; the
-// connection itself stays, close-on-exec and in its own blocking mode.
-void FossilSuspend();
-// After the child: FossilOpen again (the same connection is taken back).
-void FossilResume();
 
 // Called whenever the line changes (put in place, opened, given back), so
 // that what keeps state for one call above the line forgets it: the line

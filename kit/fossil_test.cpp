@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kit/line_life.h"
 #include "kit/session.h"
 #include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"

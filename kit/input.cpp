@@ -9,17 +9,13 @@
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/time_limit.h"
-#include "kit/video.h"
 #include "platform/devices.h"
-#include "platform/files/exit_chain.h"
 #include "platform/line_signals.h"
 #include "platform/pc_keys.h"
 
 bool KeyFromRemote = false;
 
 namespace {
-
-plat::ExitProc previousExitProc = nullptr;
 
 // How often a wait on the local keyboard alone looks at the carrier.
 constexpr int kLocalCarrierCheckMs = 250;
@@ -293,17 +289,4 @@ std::string DoorReadLine() {
   }
   DoorWriteLn("");
   return s;
-}
-
-
-void DoorExitHandler() {
-  plat::ExitProcedure = previousExitProc;
-  FossilClose();
-  if (Session.Restore25OnExit && Session.Lines43) Video25Lines();
-  CursorNormal();
-}
-
-void DoorInstallExitHandler() {
-  previousExitProc = plat::ExitProcedure;
-  plat::ExitProcedure = DoorExitHandler;
 }

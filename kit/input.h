@@ -26,9 +26,6 @@ void DoorMorePrompt();
 std::string DoorReadLine();
 uint8_t DoorWaitKey();
 std::string DoorNextStacked();
-void DoorExitHandler();
-// Installs DoorExitHandler in the exit chain (DoorStart does it).
-void DoorInstallExitHandler();
 
 // True when the last DoorWaitKey got its key from the caller's line.
 extern bool KeyFromRemote;

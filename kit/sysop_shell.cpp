@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/fossil.h"
+#include "kit/line_life.h"
 #include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"

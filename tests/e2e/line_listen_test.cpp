@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kit/fossil.h"
+#include "kit/line_life.h"
 #include "platform/telnet_parser.h"
 #include "kit/session.h"
 #include "tests/fakes/fakes.h"
