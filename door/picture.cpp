@@ -147,6 +147,9 @@ std::FILE* OpenPicture(const std::string& host, int64_t& size, std::string& why)
     why = std::strerror(errno);
     return nullptr;
   }
+  // The picture is read in blocks of its own: each block in one read, not
+  // through the stream's buffer too.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   auto bytes = std::filesystem::file_size(host, ec);
   // The SAUCE record describes the picture; neither screen shows it.
   size = ec ? 0 : PictureBytes(f, static_cast<int64_t>(bytes));
@@ -282,7 +285,9 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
     return ' ';
   }
   if (opened) *opened = true;
-  DoorLog("picture " + DoorLogFileName(path) + ": opened, " + IntToText(static_cast<long>(size)) + " bytes");
+  // The log's line is made only for a log (its name is resolved again).
+  if (DoorLogActive())
+    DoorLog("picture " + DoorLogFileName(path) + ": opened, " + IntToText(static_cast<long>(size)) + " bytes");
   const uint32_t fullBlock = size > kBlockBytes ? kBlockBytes : static_cast<uint32_t>(size);
   uint32_t blockSize = fullBlock;
   int64_t remaining = size;
