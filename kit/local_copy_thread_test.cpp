@@ -1,6 +1,9 @@
 #include "kit/local_copy_thread.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/ansi_local.h"
@@ -81,6 +84,32 @@ TEST_F(DrawnBesideTest, SameAsDrawnInPlace) {
     for (size_t piece : {512u, 777u, 4096u})
       ExpectSame(Draw(stream, piece, true), Draw(stream, piece, false),
                  "seed " + std::to_string(seed) + ", pieces of " + std::to_string(piece));
+  }
+}
+
+// What the drawing thread was given, in order (it alone appends).
+std::string collected;
+void Collect(std::string_view bytes) { collected.append(bytes); }
+
+// Megabytes handed over while the thread is busy wait in many pieces, and
+// the next picture's pieces use their memory again: every byte arrives
+// once, in its order, both times.
+TEST_F(DrawnBesideTest, LongPicturesHandedOverWhileTheThreadIsBusy) {
+  std::string stream;
+  for (int i = 0; stream.size() < 1500 * 1000; ++i) stream += "piece " + std::to_string(i) + ";";
+  for (int round = 1; round <= 2; ++round) {
+    collected.clear();
+    std::atomic<bool> go{false};
+    LocalCopyHand(std::string_view(stream).substr(0, 100), &Collect);
+    LocalCopyChange([&go] {
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    for (size_t pos = 100; pos < stream.size(); pos += 20000)
+      LocalCopyHand(std::string_view(stream).substr(pos, 20000), &Collect);
+    go = true;
+    LocalCopyCatchUp();
+    EXPECT_TRUE(collected == stream) << "round " << round << ": " << collected.size() << " of " << stream.size()
+                                     << " bytes";
   }
 }
 
