@@ -50,7 +50,7 @@ struct AfterEscape {
   enum class Kind {
     kAlone,       // nothing was waiting: the ESC is a key of its own
     kKey,         // `key` came next and starts no sequence: it is a key of its own
-    kSequence,    // a sequence read whole: `scan` (0: none of the PC keys) and `final`
+    kSequence,    // a sequence read whole: `scan` (its cursor-block key, 0: none) and `final`
     kUnfinished,  // the side stopped half way: the sequence is dropped
   };
   Kind kind = Kind::kAlone;
