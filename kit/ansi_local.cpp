@@ -63,37 +63,45 @@ uint16_t ReadNumber(std::string_view s, size_t& pos) {
 // "Missing or 0" counts as 1 for moves and positions.
 int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
 
+// The cursor moves read the cursor once and move it at most once: an
+// animation sends one for nearly every cell it draws.
+
 // CUU - Cursor Up (inside a region, to its top at most)
-void CUU(int n) {
+inline void CUU(int n) {
   plat::Screen& c = LocalScreen();
-  int limit = region.Active() && c.WhereY() >= region.Top ? region.Top : 1;
-  if (c.WhereY() > limit) c.GotoXY(c.WhereX(), std::max(limit, c.WhereY() - n));
+  const int x = c.WhereX(), y = c.WhereY();
+  const int limit = region.Active() && y >= region.Top ? region.Top : 1;
+  if (y > limit) c.GotoXY(x, std::max(limit, y - n));
 }
 // CUD - Cursor Down (inside a region, to its bottom at most)
-void CUD(int n) {
+inline void CUD(int n) {
   plat::Screen& c = LocalScreen();
-  int limit = region.Active() && c.WhereY() <= region.Bottom ? region.Bottom : kMaxRow;
-  if (c.WhereY() < limit) c.GotoXY(c.WhereX(), std::min(limit, c.WhereY() + n));
+  const int x = c.WhereX(), y = c.WhereY();
+  const int limit = region.Active() && y <= region.Bottom ? region.Bottom : kMaxRow;
+  if (y < limit) c.GotoXY(x, std::min(limit, y + n));
 }
 // CUF - Cursor Forward
-void CUF(int n) {
+inline void CUF(int n) {
   plat::Screen& c = LocalScreen();
-  if (c.WhereX() < kMaxColumn) c.GotoXY(std::min(kMaxColumn, c.WhereX() + n), c.WhereY());
+  const int x = c.WhereX();
+  if (x < kMaxColumn) c.GotoXY(std::min(kMaxColumn, x + n), c.WhereY());
 }
 // CUB - Cursor Back
-void CUB(int n) {
+inline void CUB(int n) {
   plat::Screen& c = LocalScreen();
-  if (c.WhereX() > 1) c.GotoXY(std::max(1, c.WhereX() - n), c.WhereY());
+  const int x = c.WhereX();
+  if (x > 1) c.GotoXY(std::max(1, x - n), c.WhereY());
 }
 // SCP - Save Cursor Position
 inline void Save() {
-  attrs.SavedColumn = LocalScreen().WhereX();
-  attrs.SavedRow = LocalScreen().WhereY();
+  const plat::Screen& c = LocalScreen();
+  attrs.SavedColumn = c.WhereX();
+  attrs.SavedRow = c.WhereY();
 }
 // RCP - Restore Cursor Position
 inline void Restore() { LocalScreen().GotoXY(attrs.SavedColumn, attrs.SavedRow); }
 // CUP - Cursor Position (also HVP, "f"): row, then column.
-void CUP(uint16_t row, uint16_t column) {
+inline void CUP(uint16_t row, uint16_t column) {
   LocalScreen().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
 }
 
@@ -121,13 +129,14 @@ inline void Apply(Colours& a, unsigned n) {
 // bright bit rather than adding 8, so the start colour 15 stays bright
 // white instead of carrying into the background. Reverse video swaps the
 // two colours; bold still brightens the letters.
-inline void Show(const Colours& a) {
+inline uint8_t AttributeOf(const Colours& a) {
   unsigned attr = a.Reverse ? (a.Foreground & 7u) * 16u + a.Background + (a.Foreground & 8u)
                             : a.Background * 16u + a.Foreground;
   if (a.Bold) attr |= 8;
   if (a.Blink) attr |= 128;
-  LocalScreen().SetAttr(static_cast<uint8_t>(attr));
+  return static_cast<uint8_t>(attr);
 }
+inline void Show(const Colours& a) { LocalScreen().SetAttr(AttributeOf(a)); }
 
 // SGR - Select Graphic Rendition: each number in turn, a missing one read
 // as 0, up to the first byte that is neither digit nor semicolon.
@@ -277,16 +286,18 @@ class ColourMemo {
   // Sequences of 4 to 16 bytes: two words that overlap cover each whole.
   static bool Fits(std::string_view s) { return s.size() >= 4 && s.size() <= 16; }
 
-  bool Find(std::string_view s, const Colours& before, Colours& after) const {
+  // The colours after and the console's attribute for them.
+  bool Find(std::string_view s, const Colours& before, Colours& after, uint8_t& attr) const {
     Key k = KeyOf(s, before);
     const Slot& slot = slots_[SlotOf(k)];
     if (!(slot.key == k)) return false;
     after = slot.after;
+    attr = slot.attr;
     return true;
   }
-  void Keep(std::string_view s, const Colours& before, const Colours& after) {
+  void Keep(std::string_view s, const Colours& before, const Colours& after, uint8_t attr) {
     Key k = KeyOf(s, before);
-    slots_[SlotOf(k)] = Slot{k, after};
+    slots_[SlotOf(k)] = Slot{k, after, attr};
   }
 
  private:
@@ -299,6 +310,7 @@ class ColourMemo {
   struct Slot {
     Key key;
     Colours after;
+    uint8_t attr;
   };
   static Key KeyOf(std::string_view s, const Colours& before) {
     Key k;
@@ -338,8 +350,9 @@ ColourMemo colourMemo;
 // SGR: the colours change in a copy, kept only when the sequence is plain.
 inline bool PlainColours(std::string_view s) {
   Colours a = attrs;
+  uint8_t attr;
   const bool memo = ColourMemo::Fits(s);
-  if (!memo || !colourMemo.Find(s, attrs, a)) {
+  if (!memo || !colourMemo.Find(s, attrs, a, attr)) {
     const char* p = s.data() + 2;
     const char* last = s.data() + s.size() - 1;
     unsigned n = 0;
@@ -356,29 +369,21 @@ inline bool PlainColours(std::string_view s) {
       }
     }
     Apply(a, n);
-    if (memo) colourMemo.Keep(s, attrs, a);
+    attr = AttributeOf(a);
+    if (memo) colourMemo.Keep(s, attrs, a, attr);
   }
   static_cast<Colours&>(attrs) = a;
-  Show(a);
+  LocalScreen().SetAttr(attr);
   return true;
 }
 
-// Saves and restores come first: animations have one around nearly every
-// cell.
+// Colours first (they have their own reading); then the numbers, and one
+// step on the final byte, the moves that animations send for nearly every
+// cell done in place and the rest through Execute.
 inline bool Plain(std::string_view s) {
   const char* p = s.data() + 2;
   const char* last = s.data() + s.size() - 1;
   const char final = *last;
-  if (p == last) {
-    if (final == 's') {
-      Save();
-      return true;
-    }
-    if (final == 'u') {
-      Restore();
-      return true;
-    }
-  }
   if (final == 'm') return PlainColours(s);
   unsigned n[2] = {0, 0};
   for (unsigned i = 0; p < last; ++p) {
@@ -394,7 +399,18 @@ inline bool Plain(std::string_view s) {
       return false;
     }
   }
-  Execute(final, static_cast<uint16_t>(n[0]), static_cast<uint16_t>(n[1]));
+  const auto first = static_cast<uint16_t>(n[0]), second = static_cast<uint16_t>(n[1]);
+  switch (final) {
+    case 's': Save(); break;
+    case 'u': Restore(); break;
+    case 'A': CUU(AtLeastOne(first)); break;
+    case 'B': CUD(AtLeastOne(first)); break;
+    case 'C': CUF(AtLeastOne(first)); break;
+    case 'D': CUB(AtLeastOne(first)); break;
+    case 'H':
+    case 'f': CUP(first, second); break;
+    default: Execute(final, first, second); break;
+  }
   return true;
 }
 
@@ -443,6 +459,19 @@ class LocalConsole final : public AnsiEvents {
   }
   void Sequence(std::string_view seq) override {
     if (!Plain(seq)) NotPlain(seq);
+  }
+  // What Plain does, with the one number the parser read.
+  void ShortSequence(std::string_view seq, unsigned number) {
+    const auto n = static_cast<uint16_t>(number);
+    switch (seq.back()) {
+      case 's': return Save();
+      case 'u': return Restore();
+      case 'A': return CUU(AtLeastOne(n));
+      case 'B': return CUD(AtLeastOne(n));
+      case 'C': return CUF(AtLeastOne(n));
+      case 'D': return CUB(AtLeastOne(n));
+      default: return Execute(seq.back(), n, 0);
+    }
   }
   void Tune(std::string_view tune) override { PlayTune(tune); }
   // The colour on screen stays until the next SGR sequence.

@@ -196,6 +196,26 @@ TEST_F(AnsiLocalTest, TextInAScrollRegionDrawnWholeAsByteByByte) {
   for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
 }
 
+// The sequences read in passing as they stand in a write (one number of
+// up to three digits) against the same bytes byte by byte: every count of
+// digits, leading zeros, moves beyond the window's edges and into the
+// last column, none at all, a fourth digit and a semicolon (the general
+// way), up and down at a scroll region's edges and outside it, saves and
+// restores, colours, and the sequence split between two writes.
+TEST_F(AnsiLocalTest, ShortSequencesDrawnWholeAsByteByByte) {
+  const std::vector<std::vector<std::string>> streams = {
+      {"\x1b[10;10H\x1b[C1\x1b[0C2\x1b[7C3\x1b[12C4\x1b[079C5\x1b[999C6\x1b[1000C7\x1b[65535C8\x1b[65536C9"},
+      {"\x1b[1;1H\x1b[015Ca\x1b[5;60H\x1b[011Db\x1b[012Bc\x1b[004Ad\x1b[12;1H\x1b[123Ce"},
+      {"\x1b[10;40H\x1b[DA\x1b[3DB\x1b[39DC\x1b[99DD\x1b[Ee\x1b[;5DF\x1b[1;DG\x1b[00000001DH"},
+      {"\x1b[12;79Hx\x1b[Cy\x1b[Cz\x1b[1Dw\x1b[80C\x1b[sv\x1b[u\x1b[2Au\x1b[25Bt"},
+      {"\x1b[5;9r\x1b[7;3H\x1b[Aa\x1b[9Ab\x1b[99Bc\x1b[2Ad\x1b[3;3H\x1b[Be\x1b[9Bf\x1b[20;1H\x1b[5Ag\x1b[30Bh"},
+      {"\x1b[3;3H\x1b[s\x1b[5Cq\x1b[u\x1b[1mr\x1b[0ms\x1b[44mt\x1b[7mu\x1b[1;5;37mv\x1b[9m\x1b[2sw\x1b[3ux"},
+      {"\x1b[4;4H\x1b[2", "C1\x1b", "[3Bq\x1b[1", "2D\x1b[", "A\x1b[s\x1b[1B", "\x1b[u2"},
+      {"\x1b[2;2H\x1b[5I\x1b[2Z\x1b[3G\x1b[7Ka\x1b[1Jb\x1b[2Kc\x1b[1Ld\x1b[2Me"},
+  };
+  for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
+}
+
 TEST_F(AnsiLocalTest, RestoreBeforeAnySaveIsIgnored) {
   Feed("\x1b[5;10H\x1b[u");
   EXPECT_EQ(Cursor(), std::make_pair(10, 5));

@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,6 +81,11 @@ class AnsiParser {
   // dispatch (the local console's interpreter takes every byte of output).
   // A receiver with `static constexpr bool kRepeatedSaveIsOne = true` is
   // told of ESC "[" "s" once for a run of them in a row.
+  // A receiver with `void ShortSequence(std::string_view seq, unsigned n)`
+  // is handed there, in place of Sequence, each whole sequence with no
+  // parameter but one number of at most three digits (or none: 0), and
+  // that number, unless it sets colours (they have their own reading): the
+  // cursor moves and saves that animations send for nearly every cell.
   // A receiver may also watch for a moment to stop at: with
   // `size_t TextRunUntil(std::string_view)` (the characters of a run it
   // took, fewer when it wants to stop after the last of them) and
@@ -126,6 +132,24 @@ inline uint64_t Word(const char* p) {
   return w;
 }
 
+// The parameters from p up to the final byte at `last` as one number of at
+// most three digits (none reads as 0; the cursor moves of animations, as
+// "ESC [ 4 1 C"), or false. Read without a loop, whose end would depend on
+// the count of digits: p[0] to p[2], the final byte standing in for those
+// beyond the count, all of them within the sequence.
+inline bool ShortNumber(const char* p, const char* last, unsigned& n) {
+  const std::ptrdiff_t count = last - p;
+  if (count > 3) return false;
+  const unsigned d0 = static_cast<unsigned char>(p[0]) - '0';
+  const unsigned d1 = static_cast<unsigned char>(p[count > 1 ? 1 : 0]) - '0';
+  const unsigned d2 = static_cast<unsigned char>(p[count > 2 ? 2 : 0]) - '0';
+  if ((count > 0 && d0 > 9) | (count > 1 && d1 > 9) | (count > 2 && d2 > 9)) return false;
+  unsigned v = count > 0 ? d0 : 0;
+  v = count > 1 ? v * 10 + d1 : v;
+  n = count > 2 ? v * 10 + d2 : v;
+  return true;
+}
+
 // The first byte from p on that is no parameter or intermediate byte
 // (blank to "?": the bytes whose top three bits are 001).
 inline const char* ParametersEnd(const char* p, const char* end) {
@@ -158,6 +182,7 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
     { e.TextRunUntil(v) } -> std::convertible_to<size_t>;
     { e.Stopped() } -> std::convertible_to<bool>;
   };
+  constexpr bool kShort = requires(Events& e, std::string_view v, unsigned n) { e.ShortSequence(v, n); };
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
   const char* p = bytes.data();
   const char* end = p + bytes.size();
@@ -186,7 +211,14 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         const char* q = ansi_scan::ParametersEnd(p + 2, end);
         if (q < end && IsFinal(static_cast<uint8_t>(*q)) && static_cast<size_t>(q + 1 - p) < kBound &&
             !(q == p + 2 && IsTuneIntroducer(static_cast<uint8_t>(*q)))) {
-          out.Sequence(std::string_view(p, static_cast<size_t>(q + 1 - p)));
+          const std::string_view seq(p, static_cast<size_t>(q + 1 - p));
+          if constexpr (kShort) {
+            unsigned number;
+            if (*q != 'm' && ansi_scan::ShortNumber(p + 2, q, number)) out.ShortSequence(seq, number);
+            else out.Sequence(seq);
+          } else {
+            out.Sequence(seq);
+          }
           if constexpr (kStops) {
             if (out.Stopped()) {
               p = q + 1;

@@ -26,14 +26,6 @@ void Screen::SetWindow(int x1, int y1, int x2, int y2) {
   Touch();
 }
 
-void Screen::GotoXY(int x, int y) {
-  Sync();
-  int ax = wx1_ + x - 1, ay = wy1_ + y - 1;
-  if (x < 1 || y < 1 || ax > wx2_ || ay > wy2_) return;
-  cx_ = ax, cy_ = ay;
-  Touch();
-}
-
 void Screen::TextColor(int color) {
   Sync();
   uint8_t blink = (color & 0x90) ? 0x80 : 0;
@@ -47,8 +39,11 @@ void Screen::TextBackground(int color) {
 
 void Screen::ClrScr() {
   Sync();
-  for (int y = wy1_; y <= wy2_; ++y)
-    std::fill_n(&cells_[(y - 1) * kColumns + (wx1_ - 1)], wx2_ - wx1_ + 1, Cell{' ', attr_});
+  if (wx1_ == 1 && wx2_ == kColumns)
+    std::fill_n(&cells_[(wy1_ - 1) * kColumns], (wy2_ - wy1_ + 1) * kColumns, Cell{' ', attr_});
+  else
+    for (int y = wy1_; y <= wy2_; ++y)
+      std::fill_n(&cells_[(y - 1) * kColumns + (wx1_ - 1)], wx2_ - wx1_ + 1, Cell{' ', attr_});
   cx_ = wx1_, cy_ = wy1_;
   Touch();
 }
@@ -122,62 +117,8 @@ void Screen::ScrollUp() {
   std::fill_n(&cells_[(wy2_ - 1) * kColumns + (wx1_ - 1)], width, Cell{' ', attr_});
 }
 
-void Screen::NewLine() {
-  if (cy_ < wy2_) ++cy_;
-  else ScrollUp();
-}
-
-void Screen::Put(uint8_t ch) {
-  Sync();
-  cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{ch, attr_};
-  if (cx_ < wx2_) {
-    ++cx_;
-  } else {
-    cx_ = wx1_;
-    NewLine();
-  }
-  Touch();
-}
-
-void Screen::Write(uint8_t ch) {
-  Sync();
-  switch (ch) {
-    case 7:
-      if (onBell) onBell();
-      return;
-    case 8:
-      if (cx_ > wx1_) --cx_;
-      break;
-    case 10:
-      NewLine();
-      break;
-    case 13:
-      cx_ = wx1_;
-      break;
-    default:
-      Put(ch);
-      return;
-  }
-  Touch();
-}
-
-void Screen::Write(std::string_view text) {
-  Sync();
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (p < end) {
-    // Drawn characters up to the row's last column go straight into the
-    // row; the last column, controls and line ends take the general path.
-    Cell* row = &cells_[(cy_ - 1) * kColumns];
-    bool drew = false;
-    while (p < end && cx_ < wx2_ && *p != 7 && *p != 8 && *p != 10 && *p != 13) {
-      row[cx_ - 1] = Cell{*p++, attr_};
-      ++cx_;
-      drew = true;
-    }
-    if (drew) Touch();
-    if (p < end) Write(*p++);
-  }
+void Screen::Bell() {
+  if (onBell) onBell();
 }
 
 void Screen::Set(int x, int y, Cell c) {

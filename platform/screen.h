@@ -53,7 +53,15 @@ class Screen {
   // ignored, as CRT does.
   int WhereX() const { return Sync(), cx_ - wx1_ + 1; }
   int WhereY() const { return Sync(), cy_ - wy1_ + 1; }
-  void GotoXY(int x, int y);
+  // Inline: the local interpreter moves the cursor on nearly every
+  // sequence of an animation.
+  void GotoXY(int x, int y) {
+    Sync();
+    int ax = wx1_ + x - 1, ay = wy1_ + y - 1;
+    if (x < 1 || y < 1 || ax > wx2_ || ay > wy2_) return;
+    cx_ = ax, cy_ = ay;
+    Touch();
+  }
 
   uint8_t Attr() const { return Sync(), attr_; }
   void SetAttr(uint8_t a) {
@@ -81,11 +89,64 @@ class Screen {
 
   // Writes with BEL, BS, CR and LF interpreted; every other byte is drawn.
   // Writing in the window's last column moves to the next line at once,
-  // scrolling the window when it was the last line.
-  void Write(uint8_t ch);
-  void Write(std::string_view text);
+  // scrolling the window when it was the last line. Inline, as the local
+  // interpreter's text between two sequences is often a cell or a line
+  // end.
+  void Write(uint8_t ch) {
+    Sync();
+    switch (ch) {
+      case 7:
+        Bell();
+        return;
+      case 8:
+        if (cx_ > wx1_) --cx_;
+        break;
+      case 10:
+        NewLine();
+        break;
+      case 13:
+        cx_ = wx1_;
+        break;
+      default:
+        Put(ch);
+        return;
+    }
+    Touch();
+  }
+  void Write(std::string_view text) {
+    Sync();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+      // Drawn characters up to the row's last column go straight into the
+      // row; the last column, controls and line ends take the general path.
+      // The cursor is kept in a local while the cells are stored (a store
+      // to a cell could be a store to anything, for the compiler).
+      Cell* row = &cells_[(cy_ - 1) * kColumns];
+      const unsigned char* from = p;
+      const uint8_t attr = attr_;
+      const int right = wx2_;
+      int x = cx_;
+      while (p < end && x < right && !IsControl(*p)) row[x++ - 1] = Cell{*p++, attr};
+      if (p > from) {
+        cx_ = x;
+        Touch();
+      }
+      if (p < end) Write(*p++);
+    }
+  }
   // Draws a byte at the cursor and advances, with no control meaning.
-  void Put(uint8_t ch);
+  void Put(uint8_t ch) {
+    Sync();
+    cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{ch, attr_};
+    if (cx_ < wx2_) {
+      ++cx_;
+    } else {
+      cx_ = wx1_;
+      NewLine();
+    }
+    Touch();
+  }
 
   // Absolute cell access, 1-based.
   const Cell& At(int x, int y) const { return Sync(), cells_[(y - 1) * kColumns + (x - 1)]; }
@@ -128,7 +189,13 @@ class Screen {
     if (catchUp_ != nullptr && !drawingBeside) catchUp_();
   }
   void ScrollUp();
-  void NewLine();
+  void NewLine() {
+    if (cy_ < wy2_) ++cy_;
+    else ScrollUp();
+  }
+  void Bell();
+  // BEL, BS, LF and CR: the bytes Write does not draw.
+  static bool IsControl(uint8_t ch) { return ch < 14 && ((1u << 7 | 1u << 8 | 1u << 10 | 1u << 13) >> ch & 1u); }
   void Touch() { ++version_; }
 
   int lines_;
