@@ -444,14 +444,17 @@ class LocalConsole final : public AnsiEvents {
       return;
     }
     // A line end on its own (animations draw a column at a time, CR LF
-    // between its cells) goes straight to the two controls: a run would
+    // between its cells) goes straight to the two controls, and a single
+    // cell between two sequences straight to the console: a run would
     // only hand them on one by one.
+    plat::Screen& c = LocalScreen();
+    if (run.size() == 1) return c.Write(static_cast<uint8_t>(run[0]));
     if (run.size() == 2 && run[0] == '\r' && run[1] == '\n') {
-      LocalScreen().Write(uint8_t{13});
-      LocalScreen().Write(uint8_t{10});
+      c.Write(uint8_t{13});
+      c.Write(uint8_t{10});
       return;
     }
-    LocalScreen().Write(run);
+    c.Write(run);
   }
   void Control(uint8_t ch) override {
     if (ch == 12) LocalScreen().ClrScr();
