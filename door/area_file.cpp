@@ -19,10 +19,17 @@ bool AreaFileAllowed(std::string_view directory, std::string_view name) {
   if (name.find_first_of("\\/:") != std::string_view::npos) return false;
   if (name.find("..") != std::string_view::npos) return false;
   std::string hostFile = plat::HostPath(AreaFileName(directory, name));
+  std::string hostDir = plat::HostPath(directory);
   std::error_code ec;
+  // A file that is no link, found right in the area's folder, is inside it
+  // (the name holds no separator and no ".."): no real paths are needed,
+  // which cost a look at every folder above the area for every picture.
+  fs::file_status own = fs::symlink_status(hostFile, ec);
+  if (!ec && fs::exists(own) && !fs::is_symlink(own) && fs::path(hostFile).parent_path() == fs::path(hostDir))
+    return true;
   fs::path realFile = fs::canonical(hostFile, ec);
   if (ec || hostFile.empty()) return true;  // names nothing that could be opened
-  fs::path realDir = fs::canonical(plat::HostPath(directory), ec);
+  fs::path realDir = fs::canonical(hostDir, ec);
   if (ec) return false;
   // Inside means below: the directory's own path is a prefix of the file's,
   // component by component.
