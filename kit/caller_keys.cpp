@@ -24,10 +24,12 @@ AfterEscape ReadAfterEscape(EscapeSide& side, plat::Clock& clock) {
     return after;
   }
   // Read whole, so that no byte of it (the "~" of ESC [ 5 ~) is taken for a
-  // key of its own.
+  // key of its own; but within its second even while bytes keep coming:
+  // parameters that never end would hold the other side's keys back for
+  // as long as the sender liked.
   int64_t deadline = clock.MonotonicMs() + kSequenceRestMs;
   while (step == CallerKeySequence::Step::kMore) {
-    uint8_t next = side.Next(deadline);
+    uint8_t next = clock.MonotonicMs() < deadline ? side.Next(deadline) : 0;
     if (next == 0) {
       after.kind = AfterEscape::Kind::kUnfinished;
       return after;

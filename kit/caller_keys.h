@@ -29,8 +29,9 @@ class CallerKeySequence {
 };
 
 // How long the rest of a sequence may take once its ESC and first byte are
-// there. A terminal sends a sequence in one piece; one that stops half way
-// is dropped rather than holding the other side's keys back.
+// there. A terminal sends a sequence in one piece; one that stops half way,
+// or runs on for longer than this, is dropped rather than holding the other
+// side's keys back.
 constexpr int64_t kSequenceRestMs = 1000;
 
 // The side that sent an ESC, as the reader of what follows sees it: only

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/fakes/fakes.h"
+
 namespace {
 
 // Feeds what follows the ESC; the step after the last byte, and the key.
@@ -67,6 +69,46 @@ TEST(CallerKeySequence, WhatTerminalsSend) {
     EXPECT_EQ(o.step, c.step) << c.who;
     EXPECT_EQ(o.scan, c.scan) << c.who;
     EXPECT_EQ(o.used, c.used) << c.who;
+  }
+}
+
+// A side whose bytes come one after another, each a little later than the
+// last, as a caller who never stops sending would give them.
+class StreamingSide : public EscapeSide {
+ public:
+  StreamingSide(std::string bytes, fakes::FakeClock& clock, int msPerByte)
+      : bytes_(std::move(bytes)), clock_(clock), msPerByte_(msPerByte) {}
+  bool Waiting() override { return taken < bytes_.size(); }
+  uint8_t Next(int64_t) override {
+    if (taken >= bytes_.size()) return 0;
+    clock_.Advance(msPerByte_);
+    return static_cast<uint8_t>(bytes_[taken++]);
+  }
+  size_t taken = 0;
+
+ private:
+  std::string bytes_;
+  fakes::FakeClock& clock_;
+  int msPerByte_;
+};
+
+// A sequence whose parameters never end is given up when its second is
+// over, however fast its bytes come: the reader hands the keys back to
+// both sides (a caller cannot hold the sysop's keys back by sending).
+TEST(ReadAfterEscape, EndlessParametersGivenUpAfterASecond) {
+  struct {
+    const char* who;
+    int msPerByte;
+  } cases[] = {{"a byte every 10 ms", 10}, {"a byte every millisecond", 1}};
+  for (const auto& c : cases) {
+    fakes::FakeClock clock;
+    // Ten minutes of parameters at 10 ms a byte, then the end of the sequence.
+    StreamingSide side("[" + std::string(60000, '1') + "~", clock, c.msPerByte);
+    int64_t start = clock.MonotonicMs();
+    AfterEscape after = ReadAfterEscape(side, clock);
+    EXPECT_EQ(after.kind, AfterEscape::Kind::kUnfinished) << c.who;
+    EXPECT_LE(clock.MonotonicMs() - start, kSequenceRestMs + c.msPerByte) << c.who;
+    EXPECT_LT(side.taken, 60000u) << c.who;
   }
 }
 
