@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "platform/arena.h"
 #include "platform/devices.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/guarded_files.h"
 #include "platform/files/run_error.h"
 
 namespace {
@@ -132,27 +132,30 @@ class HelpLine {
 };
 
 // Opens the picture at host; nullptr and the reason when it cannot be.
+// Areas are filled by callers' uploads: what is opened is taken only when it
+// is a regular file that really lies in the picture's folder, and measured
+// as it was opened, never looked up again by its name (another user could
+// put a FIFO, a link or another file there meanwhile).
 std::FILE* OpenPicture(const std::string& host, int64_t& size, std::string& why) {
-  std::error_code ec;
   if (host.empty()) {
     why = "its drive is mapped nowhere";
     return nullptr;
   }
-  if (!std::filesystem::is_regular_file(host, ec)) {
-    why = std::filesystem::exists(host, ec) ? "not a regular file" : "no such file";
-    return nullptr;
-  }
-  std::FILE* f = std::fopen(host.c_str(), "rb");
+  std::FILE* f = plat::OpenRegularForReading(host, plat::Confine::kFolder);
   if (f == nullptr) {
-    why = std::strerror(errno);
+    switch (errno) {
+      case ENOENT: why = "no such file"; break;
+      case EISDIR: case EINVAL: why = "not a regular file"; break;
+      case ELOOP: why = "it lies outside its folder"; break;
+      default: why = std::strerror(errno); break;
+    }
     return nullptr;
   }
   // The picture is read in blocks of its own: each block in one read, not
   // through the stream's buffer too.
   std::setvbuf(f, nullptr, _IONBF, 0);
-  auto bytes = std::filesystem::file_size(host, ec);
   // The SAUCE record describes the picture; neither screen shows it.
-  size = ec ? 0 : PictureBytes(f, static_cast<int64_t>(bytes));
+  size = PictureBytes(f, plat::OpenFileSize(f));
   return f;
 }
 

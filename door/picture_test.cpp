@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -10,10 +11,17 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "door/door_state.h"
 #include "door/line_pace.h"
 #include "door/picture_test_fixture.h"
+#include "door/sauce_screen.h"
+#include "door/sauce_test_record.h"
 #include "kit/ansi_local.h"
 #include "kit/fossil.h"
 #include "kit/local_copy_thread.h"
@@ -631,6 +639,77 @@ TEST_F(PictureTest, PadToEndOfRowLeavesTheLocalCursorWhereItWas) {
   EXPECT_EQ(Row(5), std::string(9, 'x'));
   EXPECT_EQ(screen.WhereX(), 10);
   EXPECT_EQ(screen.WhereY(), 5);
+}
+
+// Another user of the machine who can write into an upload area swaps a
+// picture's name, again and again, with a FIFO or with a link to a file
+// outside the area, hoping that what is opened is not what was looked at a
+// moment before: neither the view nor the SAUCE screen may wait on the FIFO
+// (no writer comes, the door would hang for good) or show the file outside.
+TEST_F(PictureTest, WhatIsOpenedIsWhatIsShownWhileOthersSwapTheName) {
+  const std::string secret = "SECRET-OF-THE-SYSOP";
+  fs::path outside = dir.string() + "-outside";
+  fs::create_directories(outside);
+  doortest::SauceRecord record;
+  record.title = secret;
+  std::ofstream(outside / "PRIVATE.TXT", std::ios::binary) << secret + "\x1a" + record.Bytes();
+  struct {
+    const char* who;
+    bool fifo;
+    bool sauce;  // the SAUCE screen, else the view
+  } cases[] = {
+      {"the view, a FIFO", true, false},
+      {"the view, a link to a file outside the area", false, false},
+      {"the SAUCE screen, a FIFO", true, true},
+      {"the SAUCE screen, a link to a file outside the area", false, true},
+  };
+  for (const auto& c : cases) {
+    std::string picture = Put("ART.ANS", "plain art");
+    std::string other = (dir / "OTHER").string();
+    if (c.fifo) ASSERT_EQ(mkfifo(other.c_str(), 0600), 0) << c.who;
+    else fs::create_symlink(outside / "PRIVATE.TXT", other);
+    fakes::FakeLine& l = UseLine();
+
+    std::atomic<bool> done{false}, hung{false};
+    std::atomic<int64_t> beat{0};
+    std::thread swapper([&] {
+      bool swapped = false;  // the FIFO or the link stands at the picture's name
+      auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch()).count();
+      };
+      int64_t last = beat.load(), seen = now();
+      while (!done) {
+        if (renameat2(AT_FDCWD, picture.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+          swapped = !swapped;
+        if (beat.load() != last) last = beat.load(), seen = now();
+        if (now() - seen > 2000 && c.fifo) {
+          // The door waits on the FIFO: a writer lets it go on.
+          hung = true;
+          int fd = open((swapped ? picture : other).c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) close(fd);
+          seen = now();
+        }
+      }
+    });
+    for (int n = 0; n < 2000 && !hung; ++n) {
+      if (c.sauce) {
+        ShowSauceScreen(picture, "ART.ANS");
+      } else {
+        keys.Answer("q");
+        ShowPicture(picture, false);
+      }
+      beat = n + 1;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_FALSE(hung) << c.who;
+    EXPECT_EQ(l.Sent().find(secret), std::string::npos) << c.who;
+    // Either name may hold the FIFO now.
+    fs::remove(other);
+    fs::remove(picture);
+  }
+  fs::remove_all(outside);
 }
 
 }  // namespace

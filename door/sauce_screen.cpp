@@ -1,7 +1,6 @@
 #include "door/sauce_screen.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "kit/session.h"
 #include "kit/text_util.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/guarded_files.h"
 
 namespace {
 
@@ -65,14 +65,11 @@ void ShowRecord(const SauceInfo& s) {
 }  // namespace
 
 bool ShowSauceScreen(std::string_view path, std::string_view name) {
-  std::string host = plat::HostPath(path);
-  std::error_code ec;
-  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return false;
-  auto size = std::filesystem::file_size(host, ec);
-  if (ec) return false;
-  std::FILE* f = std::fopen(host.c_str(), "rb");
+  // A regular file that really lies in its folder, never waited on, and
+  // measured as it was opened (others may swap the name meanwhile).
+  std::FILE* f = plat::OpenRegularForReading(plat::HostPath(path), plat::Confine::kFolder);
   if (f == nullptr) return false;
-  std::optional<SauceInfo> info = ReadSauceInfo(f, static_cast<int64_t>(size));
+  std::optional<SauceInfo> info = ReadSauceInfo(f, plat::OpenFileSize(f));
   std::fclose(f);
 
   DoorClearScreen();
