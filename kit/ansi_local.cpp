@@ -425,36 +425,20 @@ class LocalConsole final : public AnsiEvents {
     else LocalScreen().Write(ch);
   }
   void TextRun(std::string_view run) override {
-    if (region.Active()) {
-      // Characters left of the window's last column and no line feed
-      // among them are the console's to draw as they are (a carriage
-      // return or backspace only moves the cursor left): drawn in runs.
+    // A single cell between two sequences goes straight to the console,
+    // and so does a line end on its own (animations draw a column at a
+    // time, CR LF between its cells): a run would only hand them on one by
+    // one. Small, so that the parser's loop takes it in.
+    if (!region.Active() && run.size() <= 2) {
       plat::Screen& c = LocalScreen();
-      for (size_t i = 0; i < run.size();) {
-        size_t room = static_cast<size_t>(std::max(0, c.WindowWidth() - c.WhereX()));
-        size_t n = 0;
-        while (n < room && i + n < run.size() && run[i + n] != '\n') ++n;
-        if (n > 0) {
-          c.Write(run.substr(i, n));
-          i += n;
-        } else {
-          RegionText(static_cast<uint8_t>(run[i++]));
-        }
+      if (run.size() == 1) return c.Write(static_cast<uint8_t>(run[0]));
+      if (run[0] == '\r' && run[1] == '\n') {
+        c.Write(uint8_t{13});
+        c.Write(uint8_t{10});
+        return;
       }
-      return;
     }
-    // A line end on its own (animations draw a column at a time, CR LF
-    // between its cells) goes straight to the two controls, and a single
-    // cell between two sequences straight to the console: a run would
-    // only hand them on one by one.
-    plat::Screen& c = LocalScreen();
-    if (run.size() == 1) return c.Write(static_cast<uint8_t>(run[0]));
-    if (run.size() == 2 && run[0] == '\r' && run[1] == '\n') {
-      c.Write(uint8_t{13});
-      c.Write(uint8_t{10});
-      return;
-    }
-    c.Write(run);
+    Run(run);
   }
   void Control(uint8_t ch) override {
     if (ch == 12) LocalScreen().ClrScr();
@@ -479,7 +463,33 @@ class LocalConsole final : public AnsiEvents {
   void Tune(std::string_view tune) override { PlayTune(tune); }
   // The colour on screen stays until the next SGR sequence.
   void Abandoned() override { attrs.Bold = attrs.Blink = false; }
+
+ private:
+  // Any other run of text.
+  [[gnu::noinline]] void Run(std::string_view run);
 };
+
+void LocalConsole::Run(std::string_view run) {
+  if (region.Active()) {
+    // Characters left of the window's last column and no line feed among
+    // them are the console's to draw as they are (a carriage return or
+    // backspace only moves the cursor left): drawn in runs.
+    plat::Screen& c = LocalScreen();
+    for (size_t i = 0; i < run.size();) {
+      size_t room = static_cast<size_t>(std::max(0, c.WindowWidth() - c.WhereX()));
+      size_t n = 0;
+      while (n < room && i + n < run.size() && run[i + n] != '\n') ++n;
+      if (n > 0) {
+        c.Write(run.substr(i, n));
+        i += n;
+      } else {
+        RegionText(static_cast<uint8_t>(run[i++]));
+      }
+    }
+    return;
+  }
+  LocalScreen().Write(run);
+}
 
 AnsiParser parser;
 LocalConsole console;

@@ -183,6 +183,7 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
     { e.Stopped() } -> std::convertible_to<bool>;
   };
   constexpr bool kShort = requires(Events& e, std::string_view v, unsigned n) { e.ShortSequence(v, n); };
+  constexpr bool kSavesAsOne = requires { requires Events::kRepeatedSaveIsOne; };
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
   const char* p = bytes.data();
   const char* end = p + bytes.size();
@@ -208,6 +209,16 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
         // A whole sequence in the bytes at hand is reported where it
         // stands, as the byte-by-byte path would have collected it: its
         // parameter bytes, then a final byte that starts no tune.
+        if constexpr (kShort && kSavesAsOne && !kStops) {
+          // A save, the commonest sequence of animations (around nearly
+          // every cell, and in runs): told at once, the copies after it
+          // passed over.
+          if (end - p >= 3 && p[2] == 's') {
+            out.ShortSequence(std::string_view(p, 3), 0);
+            p = ansi_scan::SavesEnd(p + 3, end);
+            continue;
+          }
+        }
         const char* q = ansi_scan::ParametersEnd(p + 2, end);
         if (q < end && IsFinal(static_cast<uint8_t>(*q)) && static_cast<size_t>(q + 1 - p) < kBound &&
             !(q == p + 2 && IsTuneIntroducer(static_cast<uint8_t>(*q)))) {
@@ -225,7 +236,7 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
               return Fed();
             }
           }
-          if constexpr (requires { requires Events::kRepeatedSaveIsOne; }) {
+          if constexpr (kSavesAsOne && !(kShort && !kStops)) {
             // Animations pad their timing with runs of ESC "[" "s" (a
             // dozen in a row is common): saving the same cursor again
             // changes nothing, so the copies that follow are passed over.
