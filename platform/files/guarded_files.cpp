@@ -41,14 +41,23 @@ std::FILE* OpenRegularForReading(const std::string& hostPath, Confine confine) {
     return nullptr;
   }
   // O_NONBLOCK: opening a FIFO with no writer, or a device, returns at once.
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // What the name itself holds, opened without following a link, lies in
+  // the folder the name is in: only a link needs its real place looked up
+  // (a look at every folder above it).
+  bool link = false;
+  int fd = open(hostPath.c_str(), flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    link = true;
+    fd = open(hostPath.c_str(), flags);
+  }
   if (fd < 0) return nullptr;
   struct stat st;
   int err = 0;
   if (fstat(fd, &st) != 0) err = errno;
   else if (S_ISDIR(st.st_mode)) err = EISDIR;
   else if (!S_ISREG(st.st_mode)) err = EINVAL;
-  if (err == 0 && confine == Confine::kFolder) {
+  if (err == 0 && link && confine == Confine::kFolder) {
     char* folder = realpath(FolderOf(hostPath).c_str(), nullptr);
     std::string file = RealPathOf(fd);
     if (folder == nullptr || file.empty()) err = folder ? EACCES : errno;
