@@ -16,11 +16,17 @@ bool ReadAt(std::FILE* f, int64_t offset, char* out, size_t n) {
 // LF bytes that closes it (end-of-file marks, padding, and the line end an
 // editor put after the mark: DOS stopped reading at the Ctrl-Z). Line ends
 // before that Ctrl-Z, and a Ctrl-Z with art after it, are art.
+// The run is looked for in the last kMostEndMarks bytes only: a file of
+// gigabytes of zeros is not read backwards whole when it is opened (with no
+// key and no hang-up seen meanwhile); what lies before them stays picture.
+constexpr int64_t kMostEndMarks = 1 << 20;
+
 int64_t BeforeEndMarks(std::FILE* f, int64_t bytes) {
   char chunk[4096];
   int64_t end = bytes;
-  for (int64_t pos = bytes; pos > 0;) {
-    int64_t n = pos < static_cast<int64_t>(sizeof chunk) ? pos : static_cast<int64_t>(sizeof chunk);
+  const int64_t first = bytes > kMostEndMarks ? bytes - kMostEndMarks : 0;
+  for (int64_t pos = bytes; pos > first;) {
+    int64_t n = pos - first < static_cast<int64_t>(sizeof chunk) ? pos - first : static_cast<int64_t>(sizeof chunk);
     if (!ReadAt(f, pos - n, chunk, static_cast<size_t>(n))) return end;
     for (int64_t i = n - 1; i >= 0; --i) {
       if (chunk[i] == 0x1A) end = pos - n + i;

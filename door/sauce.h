@@ -9,5 +9,6 @@
 // The number of bytes of the picture itself: the file's size without its
 // SAUCE record and comment block, and without the Ctrl-Z that ends the
 // picture when only more Ctrl-Z, NUL padding, line ends (CR, LF) or that
-// block follow it. The file position is left at the start.
+// block follow it (that run is looked for in the file's last megabyte
+// only). The file position is left at the start.
 int64_t PictureBytes(std::FILE* file, int64_t size);

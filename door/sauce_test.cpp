@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -57,6 +59,22 @@ TEST(Sauce, OnlyThePictureIsShown) {
       {"a line end with art after it stays", art + "\x1a\r\nX", art.size() + 4},
   };
   for (const auto& c : cases) EXPECT_EQ(Bytes(c.file), static_cast<int64_t>(c.picture)) << c.what;
+}
+
+// A file of gigabytes of zeros (a sparse file in an upload area): the run
+// of end marks is looked for only near the end, so opening it reads a
+// little of it, not all of it backwards with no key and no hang-up seen.
+// What lies before the part looked at stays picture.
+TEST(Sauce, EndMarksAreLookedForOnlyNearTheEnd) {
+  const int64_t size = int64_t{20} << 30;
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fputs("art\x1a", f);
+  std::fflush(f);
+  ASSERT_EQ(ftruncate(fileno(f), size), 0);
+  EXPECT_EQ(PictureBytes(f, size), size);
+  EXPECT_EQ(std::ftell(f), 0);
+  std::fclose(f);
 }
 
 }  // namespace
