@@ -169,6 +169,55 @@ class CallerLimits(unittest.TestCase):
         finally:
             door.close()
 
+    def test_sequence_that_never_ends_leaves_the_sysop_the_keys(self):
+        # ESC [ and then digits without end, faster than the door reads
+        # them: the sequence is given up after its second, and the sysop's
+        # Alt-I pressed meanwhile shows its screen while the bytes still come.
+        door = Door(idle_seconds=300)
+        try:
+            door.read_until(LEGEND)
+            time.sleep(0.3)
+            stop = threading.Event()
+
+            def drain():
+                door.sock.settimeout(0.2)
+                while not stop.is_set():
+                    try:
+                        if not door.sock.recv(65536):
+                            return
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        return
+
+            def flood():
+                door.sock.sendall(b"\x1b[")
+                chunk = b"1" * 65536
+                while not stop.is_set():
+                    try:
+                        door.sock.send(chunk)
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        return
+
+            threads = [threading.Thread(target=drain), threading.Thread(target=flood)]
+            for t in threads:
+                t.start()
+            try:
+                time.sleep(2)
+                door.term.send("M-i")
+                door.term.wait_for("Current system information", 5)
+            finally:
+                stop.set()
+                for t in threads:
+                    t.join()
+            door.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            door.sock.close()
+            self.assertTrue(door.ended_within(5), "the door did not end with the hang-up")
+        finally:
+            door.close()
+
 
 if __name__ == "__main__":
     unittest.main()
