@@ -35,6 +35,60 @@ def door_sys(minutes=60):
     return "\r\n".join(fields) + "\r\n"
 
 
+class Flood:
+    """A caller who sends `lead` and then `byte` without end, as fast as the
+    line takes it, while reading whatever the door sends (so the door's own
+    writes never wait): the two run until the block ends."""
+
+    def __init__(self, door, lead, byte):
+        self.door, self.lead, self.chunk = door, lead, byte * 65536
+        self.stop = threading.Event()
+        self.threads = [threading.Thread(target=self._drain), threading.Thread(target=self._flood)]
+
+    def _drain(self):
+        self.door.sock.settimeout(0.2)
+        while not self.stop.is_set():
+            try:
+                if not self.door.sock.recv(65536):
+                    return
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+
+    def _flood(self):
+        self.door.sock.settimeout(0.2)
+        try:
+            self.door.sock.sendall(self.lead)
+        except OSError:
+            return
+        while not self.stop.is_set():
+            try:
+                self.door.sock.send(self.chunk)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+
+    def __enter__(self):
+        for t in self.threads:
+            t.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        for t in self.threads:
+            t.join()
+        return False
+
+
+def hang_up_with_reset(door):
+    """The connection is reset, as a dropped line is: a closing handshake
+    would wait in line behind the keys the door has not taken yet."""
+    door.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    door.sock.close()
+
+
 def big_picture():
     """Three megabytes of coloured rows: more than any socket buffers hold."""
     rows = []
@@ -122,49 +176,17 @@ class CallerLimits(unittest.TestCase):
         door = Door(idle_seconds=300)
         try:
             door.read_until(LEGEND)
-            stop = threading.Event()
-
-            def drain():
-                door.sock.settimeout(0.2)
-                while not stop.is_set():
-                    try:
-                        if not door.sock.recv(65536):
-                            return
-                    except socket.timeout:
-                        continue
-                    except OSError:
-                        return
-
-            def flood():
-                chunk = b"a" * 65536
-                door.sock.settimeout(0.2)
-                while not stop.is_set():
-                    try:
-                        door.sock.send(chunk)
-                    except socket.timeout:
-                        continue
-                    except OSError:
-                        return
-
-            threads = [threading.Thread(target=drain), threading.Thread(target=flood)]
-            for t in threads:
-                t.start()
-            time.sleep(2)
-            before = rss_kb(door.pid)
-            time.sleep(12)
-            grown = rss_kb(door.pid) - before
-            stop.set()
-            for t in threads:
-                t.join()
+            with Flood(door, b"", b"a"):
+                time.sleep(2)
+                before = rss_kb(door.pid)
+                time.sleep(12)
+                grown = rss_kb(door.pid) - before
             # Twelve seconds of keys a door reads at fifty a second: what it
             # cannot read yet waits in the kernel, not in the door.
             self.assertLess(grown, 512, "the door's memory grew by %d KB under the flood" % grown)
             # The hang-up comes with megabytes of keys still queued: none of
-            # them is acted on, the door ends. The connection is reset, as
-            # a dropped line is: a closing handshake would wait in line
-            # behind the keys the door has not taken yet.
-            door.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            door.sock.close()
+            # them is acted on, the door ends.
+            hang_up_with_reset(door)
             self.assertTrue(door.ended_within(5), "the door still acts on keys after the hang-up")
         finally:
             door.close()
@@ -177,43 +199,11 @@ class CallerLimits(unittest.TestCase):
         try:
             door.read_until(LEGEND)
             time.sleep(0.3)
-            stop = threading.Event()
-
-            def drain():
-                door.sock.settimeout(0.2)
-                while not stop.is_set():
-                    try:
-                        if not door.sock.recv(65536):
-                            return
-                    except socket.timeout:
-                        continue
-                    except OSError:
-                        return
-
-            def flood():
-                door.sock.sendall(b"\x1b[")
-                chunk = b"1" * 65536
-                while not stop.is_set():
-                    try:
-                        door.sock.send(chunk)
-                    except socket.timeout:
-                        continue
-                    except OSError:
-                        return
-
-            threads = [threading.Thread(target=drain), threading.Thread(target=flood)]
-            for t in threads:
-                t.start()
-            try:
+            with Flood(door, b"\x1b[", b"1"):
                 time.sleep(2)
                 door.term.send("M-i")
                 door.term.wait_for("Current system information", 5)
-            finally:
-                stop.set()
-                for t in threads:
-                    t.join()
-            door.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            door.sock.close()
+            hang_up_with_reset(door)
             self.assertTrue(door.ended_within(5), "the door did not end with the hang-up")
         finally:
             door.close()
