@@ -319,22 +319,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AnsiVtermGenerated, ::testing::Range<uint32_t>(1
 // the screen shows it at the end, cell for cell and by the cursor.
 std::filesystem::path CorpusArt() { return fakes::CorpusPath("art"); }
 
-// Each file on a fresh pair of screens; one empty name when there is no
-// corpus, which skips.
-std::vector<std::string> CorpusPictures() {
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  fs::path art = CorpusArt();
-  if (!art.empty()) {
-    for (const char* folder : {"static", "ascii", "cursor", "music"})
-      for (const auto& e : fs::directory_iterator(art / folder))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), art).string());
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) files.emplace_back();
-  return files;
-}
-
 class AnsiVtermCorpus : public AnsiVtermTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(AnsiVtermCorpus, SameScreen) {
@@ -350,6 +334,6 @@ TEST_P(AnsiVtermCorpus, SameScreen) {
   EXPECT_EQ(Compare(picture, GetParam()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, AnsiVtermCorpus, ::testing::ValuesIn(CorpusPictures()));
+INSTANTIATE_TEST_SUITE_P(Corpus, AnsiVtermCorpus, ::testing::ValuesIn(fakes::CorpusPictureParams()));
 
 }  // namespace

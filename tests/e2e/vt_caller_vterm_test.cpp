@@ -224,20 +224,6 @@ TEST_F(VtCaller, BbsTerminalsGetThePictureAsItIs) {
   EXPECT_EQ(Show(picture), picture);
 }
 
-std::vector<std::string> CorpusPictures() {
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  fs::path art = fakes::CorpusPath("art");
-  if (!art.empty()) {
-    for (const char* folder : {"static", "ascii", "cursor", "music"})
-      for (const auto& e : fs::directory_iterator(art / folder))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), art).string());
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) files.emplace_back();
-  return files;
-}
-
 class VtCallerCorpus : public VtCaller, public ::testing::WithParamInterface<std::string> {};
 
 // Every real picture, read where it lies. The cells a VT caller saw equal
@@ -273,7 +259,7 @@ TEST_P(VtCallerCorpus, EndsOnTheDosScreen) {
             << kAllCells << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, VtCallerCorpus, ::testing::ValuesIn(CorpusPictures()));
+INSTANTIATE_TEST_SUITE_P(Corpus, VtCallerCorpus, ::testing::ValuesIn(fakes::CorpusPictureParams()));
 
 // The picture display's own bytes around a picture, on both families: the
 // caller's terminal is libvterm (a VT-style one, fed what a BBS terminal

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,23 @@ inline std::filesystem::path CorpusPath(const std::filesystem::path& rel) {
     if (fs::exists(root / rel, ec)) return fs::absolute(root / rel, ec);
   }
   return {};
+}
+
+// The pictures of the corpus's art folders (static, ascii, cursor, music),
+// each named from "art" ("cursor/XMASTREE.ANS"), sorted; for a test run once
+// per picture, one empty name when there is no corpus, which the test skips.
+inline std::vector<std::string> CorpusPictureParams() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  fs::path art = CorpusPath("art");
+  if (!art.empty()) {
+    for (const char* folder : {"static", "ascii", "cursor", "music"})
+      for (const auto& e : fs::directory_iterator(art / folder))
+        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), art).string());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) files.emplace_back();
+  return files;
 }
 
 }  // namespace fakes
