@@ -169,13 +169,18 @@ bool IcePicture(std::string_view path, std::FILE* f) {
   return info && SauceIceColors(*info);
 }
 
-void ReadBlock(std::FILE* f, uint8_t* buffer, size_t n, std::string_view path) {
-  if (n == 0) return;
-  if (std::fread(buffer, 1, n, f) != n) {
-    int code = std::ferror(f) ? plat::IoErrorFromErrno(errno) : plat::kDiskReadError;
+// Reads the next n bytes of the picture: how many there were. Fewer than n
+// only when the file ended early: another user cut it short while it was
+// shown (the areas are theirs to write). A read error ends the door.
+size_t ReadBlock(std::FILE* f, uint8_t* buffer, size_t n, std::string_view path) {
+  if (n == 0) return 0;
+  size_t got = std::fread(buffer, 1, n, f);
+  if (got != n && std::ferror(f)) {
+    int code = plat::IoErrorFromErrno(errno);
     std::fclose(f);
     plat::RunError(code, path);
   }
+  return got;
 }
 
 // The arena's picture buffer, given back when the display ends.
@@ -330,8 +335,17 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
       static_cast<uint32_t>(std::min<size_t>(kLongestRun, std::max<size_t>(1, FossilTransmitBuffer())));
   while (remaining > 0) {
     if (remaining < blockSize) blockSize = static_cast<uint32_t>(remaining);
-    ReadBlock(f, buffer->Data(), blockSize, path);
-    remaining -= blockSize;
+    const uint32_t got = static_cast<uint32_t>(ReadBlock(f, buffer->Data(), blockSize, path));
+    if (got < blockSize) {
+      // The picture ends with what is left of it, and its prompt as ever.
+      DoorLog("picture " + DoorLogFileName(path) + ": the file shrank while it was shown, " +
+              IntToText(static_cast<long>(size - remaining + got)) + " of " + IntToText(static_cast<long>(size)) +
+              " bytes shown");
+      blockSize = got;
+      remaining = 0;
+    } else {
+      remaining -= blockSize;
+    }
     uint32_t i = 0;
     bool stop = false;
     key = ' ';

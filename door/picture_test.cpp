@@ -5,8 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 #include "kit/local_copy_thread.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "kit/session_log.h"
 #include "platform/files/exit_chain.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/timed_fakes.h"
@@ -231,6 +236,80 @@ TEST_F(PictureTest, ThirtyThousandBytesArriveWholeAndInOrder) {
   ASSERT_NE(erase, std::string::npos);
   sent.erase(erase, kErase.size());
   EXPECT_NE(sent.find(bytes), std::string::npos);
+}
+
+// Another user may cut a picture short while a caller views it (the areas
+// are theirs to write): the view shows what could still be read, ends with
+// its prompt as ever, and the log names the file that shrank. Only a real
+// read error ends the door.
+TEST_F(PictureTest, APictureCutShortWhileShownEndsWithWhatWasRead) {
+  // Lines of ten bytes, each its own number: 45000 bytes, three blocks.
+  std::string bytes;
+  for (int i = 0; bytes.size() < 45000; ++i) {
+    char row[16];
+    std::snprintf(row, sizeof row, "%08d\r\n", i);
+    bytes += row;
+  }
+  // A line that cuts the file once the caller has the picture's first
+  // bytes: its first block has been read by then.
+  class CuttingLine : public fakes::FakeLine {
+   public:
+    CuttingLine(std::string path, off_t to) : path_(std::move(path)), to_(to) {}
+    void Write(const uint8_t* data, size_t n) override {
+      FakeLine::Write(data, n);
+      if (!cut_ && Sent().find("00000000\r\n") != std::string::npos) {
+        cut_ = true;
+        EXPECT_EQ(truncate(path_.c_str(), to_), 0);
+      }
+    }
+
+   private:
+    std::string path_;
+    off_t to_;
+    bool cut_ = false;
+  };
+  struct {
+    off_t cutTo;
+    int shownLines;  // of ten bytes
+  } cases[] = {
+      {25000, 2500},  // inside the second block
+      {20000, 2000},  // at the end of the first block
+      {100, 2000},    // inside the first block, already read whole
+  };
+  for (const auto& c : cases) {
+    std::string path = Put("LONG.ASC", bytes);
+    std::string log = (dir / "door.log").string();
+    fs::remove(log);
+    DoorLogOpen(log);
+    auto owned = std::make_unique<CuttingLine>(path, c.cutTo);
+    CuttingLine& l = *owned;
+    FossilUseLine(std::move(owned));
+    Session.LocalMode = false;
+    Session.FossilActive = true;
+    Session.ComPort = 1;
+    keys.Answer("\r");
+    uint8_t key = 0;
+    try {
+      key = ShowPicture(path, false);
+    } catch (const plat::HaltRequest& h) {
+      ADD_FAILURE() << "cut to " << c.cutTo << ": the door ended with code " << h.code;
+    }
+    DoorLogClose();
+    EXPECT_EQ(key, '\r') << c.cutTo;
+    std::string sent = l.Sent();
+    char last[16], next[16];
+    std::snprintf(last, sizeof last, "%08d\r\n", c.shownLines - 1);
+    std::snprintf(next, sizeof next, "%08d", c.shownLines);
+    EXPECT_NE(sent.find(last), std::string::npos) << c.cutTo;
+    EXPECT_EQ(sent.find(next), std::string::npos) << c.cutTo;
+    // The end prompt follows, as after any picture.
+    EXPECT_NE(sent.find(kEnd, sent.find(last)), std::string::npos) << c.cutTo;
+    std::ifstream in(log);
+    std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string told = "picture " + DoorLogFileName(path) + ": the file shrank while it was shown, " +
+                       std::to_string(c.shownLines * 10) + " of 45000 bytes shown";
+    EXPECT_NE(logged.find(told), std::string::npos) << c.cutTo << ": " << logged;
+  }
 }
 
 // A modem line holds about a second of characters: a picture never hands
