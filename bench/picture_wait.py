@@ -47,11 +47,14 @@ class Stream:
     """The caller's end of a connection, read the same light way for the
     baseline and for the door (the reader must not be what limits either):
     each read goes straight into one buffer, and the time each read came is
-    kept."""
+    kept. The buffer is made for the whole view and its pages touched before
+    the key: neither reader grows it or takes its first page faults while
+    the bytes come."""
 
     def __init__(self, sock, capacity=1 << 20):
         self.sock = sock
         self.buf = bytearray(capacity)
+        self.buf[::4096] = bytes(len(range(0, capacity, 4096)))
         self.n = 0
         self.arrivals = []  # (bytes received by then, when)
 
@@ -154,11 +157,17 @@ def sendfile_waits(data, views):
     return waits
 
 
-def door_view(door):
+def view_capacity(path):
+    """The caller's buffer for a view of the picture at path: room for it
+    twice, as the baseline's has for its bytes."""
+    return max(1 << 20, 2 * os.path.getsize(path))
+
+
+def door_view(door, capacity=1 << 20):
     """One view of the picture the browser's bar stands on: Enter, the
     picture, its end prompt. Returns (key to the picture's last byte, key to
     the prompt's last byte, the door's CPU seconds, the bytes of the view)."""
-    stream = Stream(door.sock)
+    stream = Stream(door.sock, capacity)
     time.sleep(0.05)
     cpu0 = process_cpu(door.pid)
     t0 = time.monotonic()
@@ -189,7 +198,7 @@ def door_waits(path, views, headless):
     try:
         door.read_until(LEGEND)
         for i in range(views + 1):
-            last, end, cpu, data = door_view(door)
+            last, end, cpu, data = door_view(door, view_capacity(path))
             if i:
                 waits.add(last, end, cpu)
     finally:
