@@ -11,6 +11,7 @@
 #include "door/sauce_screen.h"
 #include "door/version_screen.h"
 #include "kit/caller_keys.h"
+#include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
 #include "kit/session.h"
@@ -415,9 +416,16 @@ uint8_t BrowserKey() {
   return key;
 }
 
+// The browser acts on a key 10 ms after it came. After ESC that is a real
+// wait: the rest of a cursor key's sequence arrives meanwhile. After any
+// other key the door acts at once while the caller's line holds what it
+// sends until the time is up: the caller gets nothing sooner than before,
+// and what sends nothing (a picture's file opened and its first blocks
+// read and made ready) is done inside the wait instead of after it.
 uint8_t ReadBrowserCommand() {
+  constexpr int kKeyDelayMs = 10;
   uint8_t key = BrowserKey();
-  plat::Dev().clock->Delay(10);
+  if (key == kEsc || Session.LocalMode || !FossilHoldOutput(kKeyDelayMs)) plat::Dev().clock->Delay(kKeyDelayMs);
   if (key == 0 && Session.LocalMode) return ExtendedKeyCommand();
   if (key == kEsc) return CursorSequenceCommand();
   return Upper(key);

@@ -339,6 +339,31 @@ TEST_F(BrowserTest, ACallersSequenceIsReadFromTheCallerAlone) {
   plat::Dev().keyboard = &keys;
 }
 
+// The browser acts on a caller's key 10 ms after it came. On a line that
+// can hold its output the door acts at once and the line holds what it
+// sends for those 10 ms; after ESC the wait stays a real one, in which the
+// rest of a cursor key's sequence arrives.
+TEST_F(BrowserTest, TheKeyDelayHoldsTheCallersLineExceptAfterEscape) {
+  List(Lines(45));
+  fakes::FakeLine& l = UseLine();
+  l.holdable = true;
+  l.Feed("dd\x1b[BQ");
+  int64_t before = clock.MonotonicMs();
+  FileBrowser(context);
+  EXPECT_TRUE(keys.Empty());
+  EXPECT_EQ(BarRow(), 2 + 3);
+  // d, d and Q held the line; the Down after ESC waited.
+  EXPECT_EQ(l.holds, (std::vector<int>{10, 10, 10}));
+  EXPECT_GE(clock.MonotonicMs() - before, 10);
+  // Without a line that holds, every key waits.
+  fakes::FakeLine& plain = UseLine();
+  plain.Feed("ddQ");
+  before = clock.MonotonicMs();
+  FileBrowser(context);
+  EXPECT_GE(clock.MonotonicMs() - before, 30);
+  EXPECT_TRUE(plain.holds.empty());
+}
+
 TEST_F(BrowserTest, LoneEscapeLeaves) {
   List(Lines(5));
   fakes::FakeLine& l = UseLine();

@@ -110,6 +110,8 @@ void FossilFlush() {
   if (line) line->Flush();
 }
 
+bool FossilHoldOutput(int ms) { return line && line->HoldOutput(ms); }
+
 size_t FossilTransmitBuffer() { return line ? line->TransmitBuffer() : plat::Line::kTransmitBuffer; }
 
 uint8_t FossilRateCode(int32_t rate) {

@@ -32,6 +32,10 @@ bool DoorCarrierOk();
 bool DoorCarrierGone();
 // Returns when everything queued has gone out, or the carrier is gone.
 void FossilFlush();
+// Nothing sent reaches the caller before ms milliseconds from now, while
+// the door goes on (see plat::Line::HoldOutput); false with no line or one
+// that cannot hold.
+bool FossilHoldOutput(int ms);
 // The most the line holds for the caller before sending waits (about a
 // second of characters on a modem line).
 size_t FossilTransmitBuffer();

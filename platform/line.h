@@ -21,6 +21,11 @@ class Line {
   virtual void Write(const uint8_t* data, size_t n) = 0;
   // Sends everything queued; returns when it is out or the carrier is gone.
   virtual void Flush() = 0;
+  // Nothing written reaches the caller before ms milliseconds from now:
+  // bytes are queued meanwhile, and whatever must send them first (Flush,
+  // a full buffer, a key read) sleeps out the rest of the time. False on a
+  // line that cannot hold its output (the door then waits the time itself).
+  virtual bool HoldOutput(int ms) { return false; }
   virtual bool Carrier() = 0;
   // Sets rate and framing from a FOSSIL line-parameter byte (bits 7..5 the
   // rate, 4..0 parity, stop and word bits); lines without a rate ignore it.

@@ -33,6 +33,12 @@ int64_t LineNowMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t LineNowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 FdLine::FdLine(Setup setup) : setup_(setup) {}
 
 FdLine::~FdLine() {
@@ -121,7 +127,26 @@ bool FdLine::WaitWritable() {
   }
 }
 
+bool FdLine::HoldOutput(int ms) {
+  if (lost_ || closed_ || ms <= 0) return !lost_ && !closed_;
+  holdUntilNs_ = LineNowNs() + static_cast<int64_t>(ms) * 1000000;
+  return true;
+}
+
+bool FdLine::HoldOver() const { return holdUntilNs_ != 0 && !out_.empty() && LineNowNs() >= holdUntilNs_; }
+
 void FdLine::Push(bool wait) {
+  if (holdUntilNs_ != 0) {
+    if (LineNowNs() < holdUntilNs_) {
+      if (!wait || out_.empty()) return;
+      // What must go out now waits for the hold's end, and no longer.
+      timespec end{static_cast<time_t>(holdUntilNs_ / 1000000000), static_cast<long>(holdUntilNs_ % 1000000000)};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+        if (HangupRequested()) return Drop();
+      }
+    }
+    holdUntilNs_ = 0;
+  }
   lastPushMs_ = LineNowMs();
   while (!out_.empty() && !lost_ && !closed_) {
     ssize_t n;
@@ -173,7 +198,7 @@ bool FdLine::DataWaiting() {
   if (inPos_ < in_.size()) return true;
   if (lost_ || closed_) return false;
   int64_t now = LineNowMs();
-  if (!out_.empty() && now - lastPushMs_ >= kPushAfterMs) Push(false);
+  if (!out_.empty() && (now - lastPushMs_ >= kPushAfterMs || HoldOver())) Push(false);
   if (now - lastPumpMs_ >= kKeyPumpMs) Pump();
   return inPos_ < in_.size();
 }
@@ -184,7 +209,8 @@ void FdLine::Write(const uint8_t* data, size_t n) {
   Queue(data, n);
   if (out_.size() >= capacity_) {
     Push(true);
-  } else if (out_.size() >= std::min(kPushAt, capacity_ / 2) || LineNowMs() - lastPushMs_ >= kPushAfterMs) {
+  } else if (out_.size() >= std::min(kPushAt, capacity_ / 2) || LineNowMs() - lastPushMs_ >= kPushAfterMs ||
+             HoldOver()) {
     Push(false);
   }
 }

@@ -2,7 +2,8 @@
 // the part every backend shares. Input is read ahead into a receive buffer;
 // output waits in a transmit buffer the way a FOSSIL driver's does and goes
 // out when it fills, when it is older than a few milliseconds, before the
-// door reads, and on Flush. The carrier is lost on end of file, a hang-up,
+// door reads, and on Flush; during a hold (HoldOutput) nothing goes out, and
+// the first of these that must send sleeps out the rest of the hold. The carrier is lost on end of file, a hang-up,
 // a reset, a broken pipe, a caller who takes nothing for the stall limit,
 // and on SIGHUP/SIGTERM; what the caller typed and the door had not read
 // yet is dropped with it. The receive buffer holds a bounded amount: while
@@ -33,6 +34,7 @@ class FdLine : public Line {
   bool DataWaiting() override;
   void Write(const uint8_t* data, size_t n) override;
   void Flush() override;
+  bool HoldOutput(int ms) override;
   bool Carrier() override;
   int PollFd() override { return lost_ ? -1 : setup_.in; }
   void SetStallLimitMs(int64_t ms) override { stallLimitMs_ = ms; }
@@ -74,6 +76,9 @@ class FdLine : public Line {
   // Reads what has arrived, without waiting.
   void Pump();
   bool WaitWritable();
+  // The hold has ended and bytes it kept wait: they go out at the next
+  // chance, not only once they are old.
+  bool HoldOver() const;
 
   Setup setup_;
   std::string in_;
@@ -85,10 +90,13 @@ class FdLine : public Line {
   int64_t lastPumpMs_ = -1000;
   int64_t lastPushMs_ = 0;
   int64_t stallLimitMs_ = 0;
+  int64_t holdUntilNs_ = 0;  // HoldOutput's end (LineNowNs), 0 for none
   size_t capacity_ = kTransmitBuffer;
 };
 
 // Milliseconds of CLOCK_MONOTONIC.
 int64_t LineNowMs();
+// Nanoseconds of CLOCK_MONOTONIC.
+int64_t LineNowNs();
 
 }  // namespace plat

@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/line_signals.h"
@@ -97,6 +100,47 @@ TEST_F(SocketPairTest, OldOutputGoesOutOnKeyPoll) {
       },
       500));
   EXPECT_EQ("slow", Drain(peer(), 4));
+}
+
+// A held line sends nothing before the hold's end, whatever the door does
+// meanwhile: a key poll leaves the bytes queued, and what must send them
+// (a flush, a key wait, a write past the buffer) sleeps out the rest of the
+// hold first; then everything arrives in order.
+TEST_F(SocketPairTest, HeldOutputWaitsForTheHoldsEnd) {
+  constexpr int kHoldMs = 200;
+  const std::string big(FdLine::kTransmitBuffer + 100, 'x');
+  struct {
+    const char* what;
+    std::function<void()> send;
+    std::string after;  // what the action itself sends after "held"
+  } cases[] = {
+      {"a flush", [&] { line_->Flush(); }, ""},
+      {"a key wait", [&] {
+         uint8_t b;
+         line_->Read(&b, 1);
+       }, ""},
+      {"a write past the buffer", [&] { Send(big); }, big},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(line_->HoldOutput(kHoldMs)) << c.what;
+    Send("held");
+    line_->DataWaiting();
+    pollfd p{peer(), POLLIN, 0};
+    EXPECT_EQ(0, poll(&p, 1, 20)) << c.what << ": bytes came during the hold";
+    std::string got;
+    std::thread reader([&] { got = Drain(peer(), 4 + c.after.size()); });
+    c.send();
+    auto waited = std::chrono::steady_clock::now() - start;
+    line_->Flush();
+    reader.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(kHoldMs)) << c.what;
+    EXPECT_EQ(got, "held" + c.after) << c.what;
+  }
+  // Once the hold is over, bytes go out as ever.
+  Send("free");
+  line_->Flush();
+  EXPECT_EQ("free", Drain(peer(), 4));
 }
 
 TEST_F(SocketPairTest, CarrierLostOnEndOfFileDropsUnreadKeys) {

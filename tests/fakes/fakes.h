@@ -63,6 +63,12 @@ class FakeLine : public plat::Line {
   }
   size_t TransmitBuffer() const override { return transmitBuffer; }
   void Flush() override { ++flushes; }
+  // With holdable, a hold is taken and kept in holds (its milliseconds);
+  // the bytes go into Sent() as ever.
+  bool HoldOutput(int ms) override {
+    if (holdable) holds.push_back(ms);
+    return holdable;
+  }
   bool Carrier() override { return carrier; }
   void Feed(std::string_view bytes) { in_.append(bytes); }
   std::string Sent() const { return out_; }
@@ -71,6 +77,8 @@ class FakeLine : public plat::Line {
   int flushes = 0;
   size_t transmitBuffer = kTransmitBuffer;  // a modem line holds less
   size_t largestWrite = 0;
+  bool holdable = false;
+  std::vector<int> holds;
 
  private:
   std::string in_, out_;
