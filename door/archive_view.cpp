@@ -56,6 +56,12 @@ struct UnpackWatch {
 };
 UnpackWatch watch;
 
+// How often the work folder is looked at while the unpacker writes: a
+// compressed run of zeros unpacks at hundreds of megabytes a second, and
+// what it writes between two looks lies past ARCHIVEMAXSIZE. The platform
+// looks less often when a look is dear (a crowded folder).
+constexpr int kUnpackLookMs = 2;
+
 // The unpack notice's two rows, and where its seconds stand: after
 // "Please wait a moment ...." on the second.
 constexpr const char* kUnpackNotice = "I am unpacking the archive";
@@ -311,7 +317,7 @@ bool ViewArchive(BrowseContext& context, FileEntry& entry) {
   watch.deadline = watch.start + std::chrono::seconds(Config.ArchiveMaxSeconds);
   watch.stop = UnpackStop::kNone;
   plat::SetChildOutputSink(UnpackOutputToLocalScreen);
-  plat::SetChildWatch(UnpackMayGoOn);
+  plat::SetChildWatch(UnpackMayGoOn, kUnpackLookMs);
   plat::SetChildFileSizeLimit(Config.ArchiveMaxBytes);
   UnpackRun run = RunUnpack(comspec, commandLine);
   plat::SetChildFileSizeLimit(0);

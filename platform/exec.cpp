@@ -27,15 +27,28 @@ bool childStdioToNull = false;
 void (*aroundAfter)() = nullptr;
 OutputSink outputSink = nullptr;
 ChildWatch childWatch = nullptr;
+int64_t childWatchShortestUs = 0;
 long long childFileSizeLimit = 0;
 
-constexpr int kWatchMs = 200;
-constexpr int64_t kKillGraceMs = 1000;
+constexpr int64_t kWatchUs = 200000;
+constexpr int64_t kKillGraceUs = 1000000;
+// A watch that asks for short times may take at most this share of the
+// door's time: after a look that took t, the next comes kWatchShare * t
+// later at the soonest.
+constexpr int64_t kWatchShare = 4;
 
-int64_t NowMs() {
+int64_t NowUs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// When the look after one that began at start and ended at end is due:
+// as soon as the watch asked for, but never sooner than its own cost
+// allows, and never later than every kWatchUs.
+int64_t NextWatchUs(int64_t start, int64_t end) {
+  int64_t after = std::min(kWatchUs, std::max(childWatchShortestUs, kWatchShare * (end - start)));
+  return end + after;
 }
 
 int StatusCode(int status) {
@@ -52,11 +65,13 @@ ExecResult WaitWatched(pid_t pid, int pipeFd, OutputSink sink) {
   ExecResult result;
   bool pipeOpen = pipeFd >= 0;
   bool reaped = false;
-  int64_t nextWatch = NowMs() + kWatchMs;
+  int64_t nextWatch = NowUs() + std::max(childWatchShortestUs, int64_t{1000});
   int64_t killAt = 0;  // when SIGKILL follows the SIGTERM
   while (!reaped || pipeOpen) {
     pollfd p{pipeFd, POLLIN, 0};
-    int wait = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(nextWatch - NowMs(), kWatchMs)));
+    // Whole milliseconds, rounded up: a look is never early.
+    int64_t waitUs = std::max<int64_t>(0, std::min<int64_t>(nextWatch - NowUs(), kWatchUs));
+    int wait = static_cast<int>((waitUs + 999) / 1000);
     int n = poll(&p, pipeOpen ? 1 : 0, reaped ? wait : std::min(wait, 50));
     if (n > 0 && pipeOpen) {
       char buf[4096];
@@ -75,13 +90,15 @@ ExecResult WaitWatched(pid_t pid, int pipeFd, OutputSink sink) {
         reaped = true;
       }
     }
-    int64_t now = NowMs();
+    int64_t now = NowUs();
     if (!result.stopped && childWatch && now >= nextWatch) {
-      nextWatch = now + kWatchMs;
-      if (!childWatch()) {
+      bool goOn = childWatch();
+      int64_t end = NowUs();
+      nextWatch = NextWatchUs(now, end);
+      if (!goOn) {
         result.stopped = true;
         kill(-pid, SIGTERM);
-        killAt = now + kKillGraceMs;
+        killAt = end + kKillGraceUs;
       }
     }
     // Whatever of the group is left (a grandchild that holds the pipe)
@@ -141,7 +158,10 @@ void ReleaseTerminal() {
   if (aroundBefore) aroundBefore();
 }
 
-void SetChildWatch(ChildWatch watch) { childWatch = watch; }
+void SetChildWatch(ChildWatch watch, int shortestMs) {
+  childWatch = watch;
+  childWatchShortestUs = std::clamp<int64_t>(shortestMs, 1, kWatchUs / 1000) * 1000;
+}
 
 void SetChildFileSizeLimit(long long bytes) { childFileSizeLimit = bytes; }
 

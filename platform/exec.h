@@ -45,13 +45,15 @@ void SetChildStdioToNull(bool on);
 using OutputSink = void (*)(const char* data, size_t n);
 void SetChildOutputSink(OutputSink sink);
 
-// While set, the watch is called about five times a second while a child
-// whose standard streams are all captured or null runs. When it returns
-// false, the child's whole process group is ended (SIGTERM, a second later
-// SIGKILL) and ExecProgram returns, once the child is gone, with stopped
-// set. nullptr: such children run unwatched.
+// While set, the watch is called while a child whose standard streams are
+// all captured or null runs: every shortestMs (1 to 200), but never so
+// often that it takes more than a fifth of the time (a look that took t is
+// followed t * 4 later at the soonest), and at least five times a second.
+// When it returns false, the child's whole process group is ended
+// (SIGTERM, a second later SIGKILL) and ExecProgram returns, once the child
+// is gone, with stopped set. nullptr: such children run unwatched.
 using ChildWatch = bool (*)();
-void SetChildWatch(ChildWatch watch);
+void SetChildWatch(ChildWatch watch, int shortestMs = 200);
 
 // While above 0, a child whose streams are captured or null may write no
 // file larger than this many bytes (a write past it fails and ends it).

@@ -226,6 +226,52 @@ TEST_F(ExecTest, FileSizeLimitBoundsTheChildOnly) {
   EXPECT_EQ(fs::file_size(dir_ + "/mine"), 200000u);
 }
 
+int64_t SinceEpochMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+int64_t slowWatchMs = 0;
+bool SlowWatch() {
+  ++watchCalls;
+  usleep(static_cast<useconds_t>(slowWatchMs * 1000));
+  return true;
+}
+
+// A watch may ask to look often (an unpacker writes hundreds of megabytes
+// a second), but a look that is dear comes less often: it takes at most a
+// fifth of the door's time.
+TEST_F(ExecTest, WatchLooksAsOftenAsAskedWhileItIsCheap) {
+  std::string sleeper = dir_ + "/sleeper";
+  std::ofstream(sleeper) << "#!/bin/sh\nsleep 1\n";
+  chmod(sleeper.c_str(), 0755);
+  plat::SetChildStdioToNull(true);
+  struct Case {
+    int shortestMs;
+    int64_t costMs;
+    int atLeast, atMost;
+  } cases[] = {
+      {200, 0, 3, 6},  // as it always was: five times a second
+      {5, 0, 40, 201},
+      // 20 ms a look: 100 ms from one to the next
+      {1, 20, 3, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("every " + std::to_string(c.shortestMs) + " ms, a look of " + std::to_string(c.costMs) + " ms");
+    watchCalls = 0;
+    slowWatchMs = c.costMs;
+    plat::SetChildWatch(SlowWatch, c.shortestMs);
+    int64_t start = SinceEpochMs();
+    plat::ExecResult r = plat::ExecProgram(sleeper, "");
+    int64_t took = SinceEpochMs() - start;
+    plat::SetChildWatch(nullptr);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_GE(took, 1000);
+    EXPECT_GE(watchCalls, c.atLeast);
+    EXPECT_LE(watchCalls, c.atMost * took / 1000);
+  }
+  plat::SetChildStdioToNull(false);
+}
+
 TEST_F(ExecTest, ComspecFromEnvironmentElseBundled) {
   setenv("COMSPEC", "/opt/shell/cmd", 1);
   EXPECT_EQ(plat::ComspecPath(), "/opt/shell/cmd");

@@ -13,6 +13,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zipfile
@@ -76,6 +77,71 @@ def door_sys(name, minutes=60):
               "555-0100", "555-0101", "secret", "100", "5", "01/01/90", str(minutes * 60),
               str(minutes), "GR"]
     return "\r\n".join(fields) + "\r\n"
+
+
+class FolderPeak(threading.Thread):
+    """Walks a folder again and again while it runs, and keeps the most
+    bytes of regular files it saw there at once (a sample: the true peak
+    may lie a little above it)."""
+
+    def __init__(self, folder):
+        super().__init__(daemon=True)
+        self.folder = folder
+        self.peak = 0
+        self.done = threading.Event()
+
+    def measure(self):
+        total, todo = 0, [self.folder]
+        while todo:
+            try:
+                with os.scandir(todo.pop()) as it:
+                    for e in it:
+                        try:
+                            if e.is_dir(follow_symlinks=False):
+                                todo.append(e.path)
+                            elif e.is_file(follow_symlinks=False):
+                                total += e.stat(follow_symlinks=False).st_size
+                        except OSError:
+                            pass
+            except OSError:
+                pass
+        return total
+
+    def run(self):
+        while not self.done.is_set():
+            self.peak = max(self.peak, self.measure())
+
+    def stop(self):
+        self.done.set()
+        self.join()
+        return self.peak
+
+
+def stage_zeros(folder, count, size):
+    """count files of size zero bytes each (sparse: nothing on disk), named
+    Z0000.ANS on; the packers read them as zeros."""
+    os.makedirs(folder)
+    names = ["Z%04d.ANS" % i for i in range(count)]
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.truncate(size)
+    return names
+
+
+# The packer that makes each kind of archive of the files in the current
+# folder (the unpackers are the guide's lines, 7z's as the demo comments it).
+PACKERS = {
+    "ZIP": lambda archive, names: ["zip", "-q", "-1", archive] + names,
+    "7Z": lambda archive, names: ["7z", "a", "-bd", "-y", archive] + names,
+    "LZH": lambda archive, names: ["jlha", "a", archive] + names,
+    "ARJ": lambda archive, names: ["arj", "a", "-y", archive] + names,
+    "ARC": lambda archive, names: ["arc", "a", archive] + names,
+}
+SEVEN_ZIP = "UNPACKER 7Z 7z x -y -bd -o%2 %1 > NUL\nUSEUNPACKER 7Z .7Z\n"
+
+
+def pack(kind, archive, folder, names):
+    subprocess.run(PACKERS[kind](archive, names), cwd=folder, check=True, stdout=subprocess.DEVNULL)
 
 
 class Bbs:
@@ -156,8 +222,8 @@ class ArchiveView(unittest.TestCase):
         self.bbs.remove()
 
     # -- local mode ------------------------------------------------------
-    def local(self, env=None):
-        t = Terminal(binary("lumadex") + " /L", self.bbs.dir, env or self.bbs.env())
+    def local(self, env=None, command=None):
+        t = Terminal(command or binary("lumadex") + " /L", self.bbs.dir, env or self.bbs.env())
         self.terms.append(t)
         t.log_in()
         t.wait_for(MENU)
@@ -755,6 +821,103 @@ class ArchiveView(unittest.TestCase):
                 t.send("Enter")
                 t.wait_for(LEGEND)
                 self.assertEqual(self.quit_door(t), 0)
+
+    def test_bombs_of_many_files_end_close_to_the_bound(self):
+        # Each real unpacker on 300 files of 1 MB of zeros under
+        # ARCHIVEMAXSIZE 2: every file stays under the bound, so only the
+        # watch of the work folder ends it, and what lands there before it
+        # does stays close to the bound (a look five times a second let
+        # 20 to 50 MB land). Between the bombs an archive just under the
+        # bound opens and shows its picture each time.
+        stage = self.bbs.path("stage")
+        names = stage_zeros(stage, 300, 1 << 20)
+        for kind in PACKERS:
+            pack(kind, os.path.join(self.bbs.packed, "BOMB." + kind), stage, names)
+        shutil.rmtree(stage)
+        # 1.98 MB: ten pictures the listing names, and fillers too large for
+        # it to name
+        pictures = [("PIC%d.ANS" % i, "\x1b[1;3%dmPICTURE %d JUST UNDER THE BOUND\x1b[0m\r\n" % (1 + i % 7, i), False)
+                    for i in range(10)]
+        fillers = [("FILL%02d.ANS" % i, os.urandom(110000), False) for i in range(18)]
+        make_zip(os.path.join(self.bbs.packed, "NEAR.ZIP"), fillers + pictures)
+        self.bbs.add_entries("NEAR.ZIP     1.98 MB", *("BOMB.%-7s 300 MB of zeros" % kind for kind in PACKERS))
+        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
+        self.bbs.edit("Lumadex.ctl", lambda t: t + SEVEN_ZIP + "LOGFILE %s\n" % self.bbs.path("door.log"))
+        node = self.bbs.path("WORK", "NODE0")
+        t = self.local()
+
+        def near_opens():
+            self.open_entry(t, 5)
+            t.wait_for("Contents of NEAR.ZIP")
+            s = t.wait_for("PIC9.ANS")
+            for name, _, _ in pictures:
+                self.assertIn(" " + name, s)
+            self.assertNotIn("FILL", s)
+            # below the listing's three header lines
+            self.open_entry(t, 3 + len(pictures))
+            t.wait_for("PICTURE 9 JUST UNDER THE BOUND")
+            t.wait_for(END_PROMPT)
+            t.send("Enter")
+            t.wait_for(LEGEND)
+            t.type("q")
+            t.wait_for(AREA_TITLE)
+            t.wait_for(LEGEND)
+
+        near_opens()
+        for row, kind in enumerate(PACKERS, start=6):
+            with self.subTest(kind=kind):
+                os.makedirs(node, exist_ok=True)
+                peak = FolderPeak(node)
+                peak.start()
+                self.open_entry(t, row)
+                s = t.wait_for(".. sorry.", 60)
+                most = peak.stop()
+                self.assertIn("The archive is too big to unpack .. sorry.", s)
+                self.assertLess(most, 8 << 20, "%.1f MB landed in the work folder" % (most / (1 << 20)))
+                self.assertEqual(os.listdir(node), [], "what the archive unpacked stayed")
+                with open(self.bbs.path("door.log"), encoding="latin-1") as f:
+                    self.assertIn("BOMB.%s: unpacker ended, ARCHIVEMAXSIZE reached" % kind, f.read())
+                t.send("Enter")
+                wait_gone(t, PRESS)
+                t.wait_for(LEGEND)
+                near_opens()
+        self.assertEqual(self.quit_door(t), 0)
+
+    def test_file_size_bound_ends_an_unpacker_whatever_the_door_inherited(self):
+        # A BBS may start the door with SIGXFSZ ignored. An unpacker that
+        # met the bound on one file would then get a write error instead:
+        # arj removes the file it was writing and ends with an error of its
+        # own, which is no sign of the bound. The command interpreter gives
+        # every unpacker default signals, so each ends at the bound as it
+        # does by default. Every kind, one file of 64 MB of zeros.
+        stage = self.bbs.path("stage")
+        names = stage_zeros(stage, 1, 64 << 20)
+        for kind in PACKERS:
+            pack(kind, os.path.join(self.bbs.packed, "ONE." + kind), stage, names)
+        shutil.rmtree(stage)
+        self.bbs.add_entries(*("ONE.%-8s 64 MB of zeros" % kind for kind in PACKERS))
+        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
+        self.bbs.edit("Lumadex.ctl", lambda t: t + SEVEN_ZIP + "LOGFILE %s\n" % self.bbs.path("door.log"))
+        node = self.bbs.path("WORK", "NODE0")
+        door = "sh -c %s" % shlex.quote("trap '' XFSZ; exec %s /L" % binary("lumadex"))
+        t = self.local(command=door)
+        for row, kind in enumerate(PACKERS, start=5):
+            with self.subTest(kind=kind):
+                self.open_entry(t, row)
+                s = t.wait_for(".. sorry.", 60)
+                self.assertIn("The archive is too big to unpack .. sorry.", s)
+                self.assertEqual(os.listdir(node), [])
+                with open(self.bbs.path("door.log"), encoding="latin-1") as f:
+                    self.assertIn("ONE.%s: unpacker ended, ARCHIVEMAXSIZE reached" % kind, f.read())
+                t.send("Enter")
+                wait_gone(t, PRESS)
+                t.wait_for(LEGEND)
+        self.open_entry(t, 1)
+        t.wait_for("Contents of ART.ZIP")
+        t.wait_for("PLASMA01.ANS")
+        t.type("q")
+        t.wait_for(AREA_TITLE)
+        self.assertEqual(self.quit_door(t), 0)
 
     def test_caller_who_hangs_up_while_unpacking_ends_the_unpacker(self):
         for swapping in (False, True):
