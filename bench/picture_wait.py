@@ -112,13 +112,14 @@ while conn.recv(1):
 
 
 class Waits:
-    """Seconds from the key to the last byte, to the end, and CPU seconds of
-    the sender, one entry per view."""
+    """Seconds from the key to the first byte, to the last byte, to the end,
+    and CPU seconds of the sender, one entry per view."""
 
     def __init__(self):
-        self.last, self.end, self.cpu = [], [], []
+        self.first, self.last, self.end, self.cpu = [], [], [], []
 
-    def add(self, last, end, cpu):
+    def add(self, last, end, cpu, first=None):
+        self.first.append(first)
         self.last.append(last)
         self.end.append(end)
         self.cpu.append(cpu)
@@ -166,7 +167,8 @@ def view_capacity(path):
 def door_view(door, capacity=1 << 20):
     """One view of the picture the browser's bar stands on: Enter, the
     picture, its end prompt. Returns (key to the picture's last byte, key to
-    the prompt's last byte, the door's CPU seconds, the bytes of the view)."""
+    the prompt's last byte, the door's CPU seconds, the bytes of the view,
+    key to the view's first byte)."""
     stream = Stream(door.sock, capacity)
     time.sleep(0.05)
     cpu0 = process_cpu(door.pid)
@@ -178,12 +180,13 @@ def door_view(door, capacity=1 << 20):
     last = (prompt.start() if prompt else at) - 1
     key_to_last = stream.came(last) - t0
     key_to_end = stream.came(at + len(END) - 1) - t0
+    key_to_first = stream.came(0) - t0
     time.sleep(0.03)  # the door is waiting for a key by now: idle
     cpu = process_cpu(door.pid) - cpu0
     data = bytes(stream.buf[start:at + len(END)])
     door.send(b"\r")
     door.read_until(LEGEND)
-    return key_to_last, key_to_end, cpu, data
+    return key_to_last, key_to_end, cpu, data, key_to_first
 
 
 def door_waits(path, views, headless):
@@ -198,9 +201,9 @@ def door_waits(path, views, headless):
     try:
         door.read_until(LEGEND)
         for i in range(views + 1):
-            last, end, cpu, data = door_view(door, view_capacity(path))
+            last, end, cpu, data, first = door_view(door, view_capacity(path))
             if i:
-                waits.add(last, end, cpu)
+                waits.add(last, end, cpu, first)
     finally:
         door.close()
     return waits, data
@@ -229,8 +232,10 @@ def main():
         for headless in (True, False):
             door, data = door_waits(path, args.views, headless)
             base = sendfile_waits(data, args.views)
-            print("%s %s: key->last %.2f ms, key->end %.2f ms, cpu %.3f ms; sendfile %.3f ms cpu %.3f ms" % (
-                os.path.basename(path), "headless" if headless else "tmux", door.median("last") * 1e3,
+            print("%s %s: key->first at the earliest %.2f ms, key->last %.2f ms, key->end %.2f ms, cpu %.3f ms; "
+                  "sendfile %.3f ms cpu %.3f ms" % (
+                os.path.basename(path), "headless" if headless else "tmux", min(door.first) * 1e3,
+                door.median("last") * 1e3,
                 door.median("end") * 1e3, door.median("cpu") * 1e3, base.median("last") * 1e3,
                 base.median("cpu") * 1e3))
 
