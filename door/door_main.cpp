@@ -30,6 +30,8 @@
 #include "platform/devices.h"
 #include "platform/exec.h"
 #include "platform/files/exit_chain.h"
+#include "platform/line.h"
+#include "platform/line_open.h"
 #include "platform/node_lock.h"
 #include "platform/spy_console.h"
 
@@ -102,27 +104,80 @@ void UnlockOnExit() {
   plat::UnlockNode();
 }
 
+int lastFreeNode = 0;  // --free-node's last node number, 0 without it
+
+// The caller of a refused door hears that the node is busy, on the line its
+// BBS handed it, said once as it is, before the line is opened. A line the
+// door would reach by its name (a serial port, an address) is the node's,
+// and so the running door's: nothing goes there, and neither does anything
+// go to a connection or terminal that the running door noted as its own
+// (its BBS started the node's door twice on one call).
+void SayNodeBusy(int heldNode) {
+  plat::LineSpec device;
+  std::string error;
+  if (Session.LocalMode || !plat::ParseComDevice(Session.ComDevice, device, error)) return;
+  int fd = plat::HandedLineFd(device);
+  if (fd < 0 || (heldNode >= 0 && plat::NodeLineIs(heldNode, fd))) return;
+  plat::SayOnHandedLine(device, "This node is busy, please call again later.\r\n");
+}
+
+// A line that waits on its port for its caller (listen:) is the node's
+// while it waits: a second door cannot bind that port. Its door takes the
+// node once the caller is there.
+bool WaitsForItsCaller() {
+  plat::LineSpec device;
+  std::string error;
+  return !Session.LocalMode && plat::ParseComDevice(Session.ComDevice, device, error) &&
+         device.kind == plat::LineSpec::Kind::kListen;
+}
+bool nodeAfterCaller = false;
+
+void HoldNode() {
+  exitBeforeLock = plat::ExitProcedure;
+  plat::ExitProcedure = UnlockOnExit;
+}
+
 // Nodes of one folder keep apart by their numbers: a second door of the same
-// node number would share the batch file, the swap file and the work folder
-// with the first, and is refused before it touches any of them. The caller
-// hears that the node is busy, the sysop why.
-void LockNodeFiles(int lastFreeNode) {
+// node number would share the batch file, the swap file, the work folder
+// and the caller's line with the first, and is refused before it touches
+// any of them: before its line is opened (no port bound, no modem line
+// opened, no telnet offer, nothing read). The caller hears that the node is
+// busy, the sysop why.
+void LockNodeFiles() {
   std::string error;
   bool locked;
+  int heldNode = -1;
   if (lastFreeNode > 0 && !Session.LocalMode) {
     int node = plat::LockFreeNode(1, lastFreeNode, error);
     locked = node > 0;
     if (locked) Session.NodeNumber = static_cast<uint8_t>(node);
   } else {
     locked = plat::LockNode(Session.NodeNumber, error);
+    heldNode = Session.NodeNumber;
   }
   if (!locked) {
+    DoorLocalWriteLn(error);
+    SayNodeBusy(heldNode);
+    plat::Halt(kNodeBusyExitCode);
+  }
+  if (heldNode >= 0 && WaitsForItsCaller()) {
+    plat::UnlockNode();
+    nodeAfterCaller = true;
+    return;
+  }
+  HoldNode();
+}
+
+// The node of a door that waited for its caller: taken now, and refused as
+// ever when another door took it meanwhile (this caller is the door's own).
+void LockNodeAfterCaller() {
+  std::string error;
+  if (!plat::LockNode(Session.NodeNumber, error)) {
     DoorLocalWriteLn(error);
     DoorWriteRemote("This node is busy, please call again later.\r\n");
     plat::Halt(kNodeBusyExitCode);
   }
-  exitBeforeLock = plat::ExitProcedure;
-  plat::ExitProcedure = UnlockOnExit;
+  HoldNode();
 }
 
 // The sysop's console of a headless node: lumadex --spy N watches it.
@@ -149,9 +204,10 @@ void OpenConfiguredLog() {
 
 int DoorMain(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  int lastFreeNode = TakeFreeNodeOption(args);
+  lastFreeNode = TakeFreeNodeOption(args);
   AnsiReset();
   DoorKitInit();
+  Hooks.OnNodeKnown = LockNodeFiles;
   OpenLogForConfigStop = OpenConfiguredLog;
   // Every child gets the terminal: the local display steps aside.
   plat::SetExecAround(plat::SuspendLocalConsole, plat::ResumeLocalConsole);
@@ -159,7 +215,9 @@ int DoorMain(int argc, char** argv) {
   InsideArchive = false;
   DoorStart("Lanthorn.Ctl", static_cast<int>(args.size()), args.data());
   if (DoorCarrierGone()) return 0;
-  LockNodeFiles(lastFreeNode);
+  if (nodeAfterCaller) LockNodeAfterCaller();
+  // A second door of this node sees which line the caller is on.
+  if (plat::Line* line = FossilLine()) plat::NoteNodeLine(line->PollFd());
   StartSwapping();
   InstallReleaseSwapOnExit();
   Session.PagingOn = false;

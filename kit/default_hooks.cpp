@@ -61,6 +61,7 @@ void DoorKitInit() {
   Hooks.OnMore = DoorMorePrompt;
   Hooks.OnTimeLimit = DefaultTimeLimit;
   Hooks.OnSysopKey = DoorSysopKey;
+  Hooks.OnNodeKnown = nullptr;  // the kit keeps no node of its own
   FossilOnNewLine(CallerStreamReset);
 }
 

@@ -189,6 +189,7 @@ void DoorStart(std::string_view kitConfigName, int argc, char** argv) {
     tooLittleTime = s.TimeLeft < s.MinTime && s.MinTime > 0;
   }
 
+  if (Hooks.OnNodeKnown) Hooks.OnNodeKnown();
   if (s.Graphics >= 3) {
     s.AnsiColors = true;
     s.LocalAnsi = true;

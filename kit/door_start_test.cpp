@@ -1,6 +1,8 @@
 #include "kit/door_start.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +12,10 @@
 #include "kit/config_report.h"
 #include "kit/default_hooks.h"
 #include "kit/drop/bbs_types.h"
+#include "kit/fossil.h"
 #include "kit/kit_config.h"
 #include "kit/line_life.h"
+#include "kit/output.h"
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "platform/files/exit_chain.h"
@@ -260,6 +264,65 @@ TEST_F(DoorStartTest, MusicIntroducer) {
     EXPECT_EQ(Start({"/L"}), -1) << c.value;
     EXPECT_EQ(Session.TuneIntro, c.intro) << c.value;
   }
+}
+
+// The door's word on the node (one door per node) comes before the caller's
+// line is opened, in every mode: a door refused there has sent nothing on
+// the line, and read nothing from it.
+bool lineOpenAtNodeKnown = false;
+int nodeKnownCalls = 0;
+bool refuseNode = false;
+void NodeKnown() {
+  ++nodeKnownCalls;
+  lineOpenAtNodeKnown = FossilLine() != nullptr || Session.FossilActive;
+  if (refuseNode) plat::Halt(252);
+}
+
+TEST_F(DoorStartTest, TheNodeIsKnownBeforeTheLineOpens) {
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  WriteFile("DOOR.SYS", "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nAda Lovelace\r\nLondon\r\n"
+                        "555\r\n555\r\nSECRET\r\n100\r\n5\r\n01/01/90\r\n3600\r\n60\r\nGR\r\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool refused;
+  } cases[] = {
+      {"caller", {"3"}, false},
+      {"caller refused", {"3"}, true},
+      {"local", {"/L"}, false},
+      {"local refused", {"/L"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorKitInit();
+    Hooks.OnNodeKnown = NodeKnown;
+    nodeKnownCalls = 0;
+    lineOpenAtNodeKnown = true;
+    refuseNode = c.refused;
+    WriteFile("Lanthorn.Ctl", "BBSTYPE WC3.0\nBBSPATH .\\\nCOMDEVICE socket:" + std::to_string(pair[1]) + "\n");
+    keyboard.Type("Ada\r");
+    EXPECT_EQ(Start(c.args), c.refused ? 252 : -1);
+    EXPECT_EQ(nodeKnownCalls, 1);
+    EXPECT_FALSE(lineOpenAtNodeKnown);
+    if (c.args[0] == "3") {
+      EXPECT_EQ(Session.NodeNumber, 3);
+    }
+    bool opened = FossilLine() != nullptr;
+    EXPECT_EQ(opened, c.args[0] == "3" && !c.refused);
+    if (opened) {
+      DoorWrite("x");
+      FossilFlush();
+    }
+    char got[64];
+    ssize_t n = recv(pair[0], got, sizeof got, MSG_DONTWAIT);
+    EXPECT_EQ(n > 0, opened) << "bytes on the line";
+    FossilClose();
+    FossilDeinit();
+    Session.FossilActive = false;
+  }
+  close(pair[0]);
+  close(pair[1]);
 }
 
 TEST(KitConfigVariant, ReplacesTheCharacterBeforeTheDot) {

@@ -139,6 +139,11 @@ struct DoorHooks {
   // An extended key from the local keyboard, by its scan code: the key to
   // deliver, or 0 when it was the sysop's (kit default: DoorSysopKey).
   int (*OnSysopKey)(int scan) = nullptr;
+  // DoorStart knows the node and the caller and is about to open the
+  // caller's line (in every mode; nullptr: nothing to do). A door that
+  // keeps one door per node refuses a second here, before anything of it
+  // reaches the line; it may end the program.
+  void (*OnNodeKnown)() = nullptr;
 };
 
 extern DoorSession Session;

@@ -1,10 +1,14 @@
 #include "platform/line_open.h"
 
 #include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,6 +167,47 @@ bool LineSharesStandardIo(const LineSpec& device) {
       return false;
   }
   return false;
+}
+
+int HandedLineFd(const LineSpec& device) {
+  switch (device.kind) {
+    case LineSpec::Kind::kStdio:
+      return STDIN_FILENO;
+    case LineSpec::Kind::kSocket:
+    case LineSpec::Kind::kTelnet:
+      return device.fd;
+    case LineSpec::Kind::kTcp:
+    case LineSpec::Kind::kUnix:
+    case LineSpec::Kind::kListen:
+    case LineSpec::Kind::kSerial:
+      return -1;
+  }
+  return -1;
+}
+
+void SayOnHandedLine(const LineSpec& device, std::string_view text) {
+  int fd = device.kind == LineSpec::Kind::kStdio ? STDOUT_FILENO : HandedLineFd(device);
+  if (fd < 0) return;
+  // The line's own signal handling is not in place yet: a caller gone from
+  // a pipe ends nothing.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old);
+  while (!text.empty()) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 1000) <= 0 || !(p.revents & POLLOUT)) break;
+    // MSG_NOSIGNAL where it is a socket; a gone caller is no signal either
+    // way (the door ignores SIGPIPE).
+    ssize_t n = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == ENOTSOCK) n = write(fd, text.data(), text.size());
+    if (n <= 0) {
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      break;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  sigaction(SIGPIPE, &old, nullptr);
 }
 
 }  // namespace plat

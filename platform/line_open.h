@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line.h"
 
@@ -47,5 +48,15 @@ HandleKind InheritedHandleKind(int fd);
 // The line would use the terminal (or stream) standard input or output is
 // on: the caller is there, so it is nobody's local console.
 bool LineSharesStandardIo(const LineSpec& device);
+
+// The descriptor a line handed to the door is read on (stdio, socket:N,
+// telnet:N), before the line is opened; -1 for a line the door reaches by
+// a name (a serial port, an address it connects to or waits on).
+int HandedLineFd(const LineSpec& device);
+
+// Writes text once, as it is, on the line handed to the door on fd,
+// without opening the line: no telnet offer, nothing read, no setting of
+// the descriptor changed. Waits at most a second for room.
+void SayOnHandedLine(const LineSpec& device, std::string_view text);
 
 }  // namespace plat

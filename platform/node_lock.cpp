@@ -31,7 +31,11 @@ enum class Take { kTaken, kBusy, kFailed };
 Take TakeFile(const std::string& name, int& fdOut, std::string& why) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     // Never through a link, and never waiting on a FIFO planted at the name.
-    int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    // Written to when it can be (the line is noted there); a file left by a
+    // door of another user is locked for reading all the same.
+    int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(name.c_str(), O_RDWR | flags, 0644);
+    if (fd < 0 && errno == EACCES) fd = open(name.c_str(), O_RDONLY | flags, 0644);
     if (fd < 0) {
       why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
       return Take::kFailed;
@@ -60,6 +64,15 @@ Take TakeFile(const std::string& name, int& fdOut, std::string& why) {
   return Take::kFailed;
 }
 
+// What a line's descriptor is on, as one text: a terminal or other device
+// by its device number, a socket, pipe or file by its inode.
+std::string LineIdentity(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return "";
+  if (S_ISCHR(st.st_mode)) return "line device " + std::to_string(st.st_rdev) + "\n";
+  return "line inode " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
+}
+
 }  // namespace
 
 std::string NodeLockName(int node) { return "LUMADEX" + std::to_string(node) + ".LCK"; }
@@ -75,6 +88,10 @@ bool LockNode(int node, std::string& error) {
   int fd = -1;
   switch (TakeFile(name, fd, why)) {
     case Take::kTaken:
+      // What a door killed earlier noted there is not this door's line.
+      if (ftruncate(fd, 0) != 0) {
+        // a file taken for reading only: nothing is noted in it
+      }
       lockFd = fd;
       lockNode = node;
       lockPath = Folder() + "/" + name;
@@ -100,6 +117,27 @@ int LockFreeNode(int first, int last, std::string& error) {
   }
   error = "All nodes " + std::to_string(first) + " to " + std::to_string(last) + " are in use in " + Folder();
   return -1;
+}
+
+void NoteNodeLine(int fd) {
+  std::string identity = LineIdentity(fd);
+  if (lockFd < 0 || identity.empty()) return;
+  if (ftruncate(lockFd, 0) == 0) {
+    ssize_t n = pwrite(lockFd, identity.data(), identity.size(), 0);
+    (void)n;  // a line not noted is one a second door may speak on
+  }
+}
+
+bool NodeLineIs(int node, int fd) {
+  std::string identity = LineIdentity(fd);
+  if (identity.empty()) return false;
+  int lock = open(NodeLockName(node).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (lock < 0) return false;
+  char text[128];
+  ssize_t n = -1;
+  if (struct stat st {}; fstat(lock, &st) == 0 && S_ISREG(st.st_mode)) n = pread(lock, text, sizeof text, 0);
+  close(lock);
+  return n > 0 && std::string(text, static_cast<size_t>(n)) == identity;
 }
 
 void UnlockNode() {

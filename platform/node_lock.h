@@ -26,6 +26,16 @@ bool LockNode(int node, std::string& error);
 // in error).
 int LockFreeNode(int first, int last, std::string& error);
 
+// Notes in the held lock file which line the door's caller is on (the
+// line's descriptor, fd), for a second door of the node to look at.
+// Nothing when no lock is held or the file cannot be written.
+void NoteNodeLine(int fd);
+
+// True when the door that holds node `node`'s lock noted the very line fd
+// is on (a second door handed the same connection or terminal): nothing of
+// that door may go there.
+bool NodeLineIs(int node, int fd);
+
 // Gives the lock up and removes its file (at program end; the end of the
 // process gives the lock up too, and leaves the file).
 void UnlockNode();

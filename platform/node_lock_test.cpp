@@ -1,7 +1,9 @@
 #include "platform/node_lock.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +153,53 @@ TEST_F(NodeLockTest, EachFolderItsOwnNodes) {
   EXPECT_NE(error.find("Another Lumadex is running as node 1"), std::string::npos) << error;
   fs::current_path(dir_);
   Release(first);
+}
+
+// The door that holds a node notes the line its caller is on; a second door
+// of that node knows the same connection (or terminal) handed to it again,
+// and a line of its own, by what they are, not by their numbers.
+TEST_F(NodeLockTest, ASecondDoorKnowsTheRunningDoorsLine) {
+  int pair[2], other[2], pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, other));
+  ASSERT_GE(pty, 0);
+  ASSERT_EQ(0, grantpt(pty));
+  ASSERT_EQ(0, unlockpt(pty));
+  int terminal = open(ptsname(pty), O_RDWR | O_NOCTTY);
+  int terminalAgain = open(ptsname(pty), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_GE(terminalAgain, 0);
+  int again = dup(pair[0]);
+  struct Case {
+    const char* what;
+    int noted;  // the running door's line, -1: none noted
+    int handed;
+    bool same;
+  } cases[] = {
+      {"the same socket", pair[0], pair[0], true},
+      {"the same socket by another number", pair[0], again, true},
+      {"another socket", pair[0], other[0], false},
+      {"the far end of the same pair", pair[0], pair[1], false},
+      {"the same terminal opened again", terminal, terminalAgain, true},
+      {"the terminal's other end", terminal, pty, false},
+      {"a terminal against a socket", terminal, pair[0], false},
+      {"nothing noted", -1, pair[0], false},
+      {"no line handed", pair[0], -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Door first = HoldingDoor([&c] {
+      std::string error;
+      if (!LockNode(3, error)) return -1;
+      if (c.noted >= 0) NoteNodeLine(c.noted);
+      return 3;
+    });
+    ASSERT_EQ(first.node, 3);
+    EXPECT_EQ(NodeLineIs(3, c.handed), c.same);
+    EXPECT_FALSE(NodeLineIs(4, c.handed)) << "a node nobody runs";
+    Release(first);
+  }
+  for (int fd : {pair[0], pair[1], other[0], other[1], pty, terminal, terminalAgain, again}) close(fd);
 }
 
 // A lock file that cannot be made says which file and why; a link planted

@@ -13,6 +13,7 @@ archive at once, each unpacked by its real unpacker into its own work folder
 and swapped to its own swap file."""
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from sysop_console_test import MENU, Node, PtyCaller, door_sys  # noqa: E402
 from archive_view_test import Bbs, free_port  # noqa: E402
+from door32_socket_test import TelnetClient, inherited_socket  # noqa: E402
 from archive_view_test import door_sys as caller_door_sys  # noqa: E402
 from tmuxdrive import Terminal, binary  # noqa: E402
 
@@ -73,6 +75,127 @@ class TwoDoorsInOneFolder(unittest.TestCase):
         third.send(b"q\r")
         third.read_until(b"Bye now")
         self.assertEqual(third.wait(), 0)
+
+
+class TheSecondDoorLeavesTheFirstOnesLineAlone(unittest.TestCase):
+    """A second door of a running node is refused before it opens its line:
+    it binds no port, sends no telnet offer and reads nothing. Its caller
+    hears that the node is busy only on a line handed to it that is not the
+    running door's own."""
+
+    def node(self, settings):
+        node = Node("IDLETIME 300\n" + settings, "DOOR.SYS", door_sys("COM1:"))
+        self.addCleanup(node.close)
+        return node
+
+    def door(self, node, number, fds=(), stderr=subprocess.DEVNULL):
+        door = subprocess.Popen([binary("lumadex"), str(number)], cwd=node.dir, pass_fds=fds,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
+                                env=dict(os.environ, LUMADEX_DISPLAY="none"))
+
+        def end():
+            if door.poll() is None:
+                door.kill()
+                door.wait()
+            if door.stderr:
+                door.stderr.close()
+        self.addCleanup(end)
+        return door
+
+    def refused(self, door):
+        """Waits for a refused door's end: its code and its BBS log."""
+        code = door.wait(10)
+        return code, door.stderr.read().decode("utf-8", "replace").replace("\n", "")
+
+    def quit_first(self, first, client, sock):
+        sock.sendall(b"1\r")
+        # the area's list, its bar on the first picture last
+        client.wait_for(b"\x1b[1;37m COLORS.ANS")
+        sock.sendall(b"q")
+        client.wait_for(b"[Q]uit Lumadex ? ", 10)
+        sock.sendall(b"q\r")
+        # a line the door took by listening ends with the door
+        end = time.time() + 10
+        while b"Bye now" not in client.text and time.time() < end and client.pump(0.1):
+            pass
+        self.assertIn(b"Bye now", client.text)
+        self.assertEqual(first.wait(10), 0)
+
+    def test_the_same_connection_handed_again_hears_nothing_from_the_second(self):
+        # The BBS starts the node's door a second time on the caller's own
+        # connection (DOOR32.SYS, the same socket).
+        node = self.node("BBSTYPE DOOR32\n")
+        caller, bbs_side = inherited_socket(node.dir, "Ada Lovelace", "ada")
+        self.addCleanup(caller.close)
+        self.addCleanup(bbs_side.close)
+        fd = bbs_side.fileno()
+        first = self.door(node, 4, [fd])
+        client = TelnetClient(caller)
+        client.wait_for(b"[Q]uit Lumadex ? ", 20)
+        text, commands = len(client.text), len(client.commands)
+        code, said = self.refused(self.door(node, 4, [fd], subprocess.PIPE))
+        self.assertEqual(code, 252)
+        self.assertIn("Another Lumadex is running as node 4 in %s" % node.dir, said)
+        client.pump(0.5)
+        self.assertEqual(bytes(client.text[text:]), b"", "the second door wrote to the first one's caller")
+        self.assertEqual(client.commands[commands:], [], "the second door negotiated with the first one's caller")
+        self.quit_first(first, client, caller)
+
+    def test_a_caller_of_its_own_hears_only_that_the_node_is_busy(self):
+        # A BBS that runs two of its nodes as node 4: each caller on a
+        # connection of its own.
+        node = self.node("BBSTYPE DOOR32\n")
+        caller, bbs_side = inherited_socket(node.dir, "Ada Lovelace", "ada")
+        self.addCleanup(caller.close)
+        self.addCleanup(bbs_side.close)
+        first = self.door(node, 4, [bbs_side.fileno()])
+        client = TelnetClient(caller)
+        client.wait_for(b"[Q]uit Lumadex ? ", 20)
+        other, other_bbs_side = inherited_socket(node.dir, "Grace Hopper", "grace")
+        self.addCleanup(other.close)
+        self.addCleanup(other_bbs_side.close)
+        code, said = self.refused(self.door(node, 4, [other_bbs_side.fileno()], subprocess.PIPE))
+        self.assertEqual(code, 252)
+        self.assertIn("Another Lumadex is running as node 4 in %s" % node.dir, said)
+        other_client = TelnetClient(other)
+        other_client.pump(0.5)
+        self.assertEqual(bytes(other_client.text), BUSY + b"\r\n")
+        self.assertEqual(other_client.commands, [], "a telnet offer from a door that runs no session")
+        # what the second caller typed meanwhile is the BBS's again
+        other.sendall(b"x")
+        other_bbs_side.settimeout(5)
+        self.assertEqual(other_bbs_side.recv(10), b"x")
+        self.quit_first(first, client, caller)
+
+    def test_a_listening_node_is_refused_without_waiting_on_its_port(self):
+        # The node's line is an address the door waits on: the running
+        # door's. A second door binds nothing and waits for nobody.
+        port = free_port()
+        node = self.node("BBSTYPE WC3.0\nCOMDEVICE listen:127.0.0.1:%d\n" % port)
+        first = self.door(node, 1)
+        end = time.time() + 10
+        while True:
+            try:
+                caller = socket.create_connection(("127.0.0.1", port))
+                break
+            except ConnectionRefusedError:
+                if time.time() > end:
+                    raise
+                time.sleep(0.05)
+        self.addCleanup(caller.close)
+        client = TelnetClient(caller)
+        client.wait_for(b"[Q]uit Lumadex ? ", 20)
+        text = len(client.text)
+        second = self.door(node, 1, stderr=subprocess.PIPE)
+        code, said = self.refused(second)
+        self.assertEqual(code, 252)
+        self.assertIn("Another Lumadex is running as node 1 in %s" % node.dir, said)
+        self.assertNotIn("Waiting for a telnet caller", said)
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", port)).close()
+        client.pump(0.3)
+        self.assertEqual(bytes(client.text[text:]), b"")
+        self.quit_first(first, client, caller)
 
 
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
