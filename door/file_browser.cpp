@@ -21,6 +21,7 @@
 #include "kit/text_util.h"
 #include "kit/time_limit.h"
 #include "platform/devices.h"
+#include "platform/line_signals.h"
 
 std::array<FileEntry*, kPageLines> PageLines{};
 
@@ -408,6 +409,9 @@ uint8_t BrowserKey() {
   if (!Session.LocalMode || keys.Absent()) return DoorWaitKey();
   DoorResetIdle();
   while (!keys.KeyPressed()) {
+    // The sysop's terminal can go while the browser waits (SIGHUP): the
+    // session ends then, as at every other prompt, and frees its node.
+    if (plat::HangupRequested()) Hooks.OnCarrierLost();
     DoorTimeCheck();
     DoorSleepForInput(-1);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +20,8 @@
 #include "kit/session.h"
 #include "kit/session_log.h"
 #include "platform/arena.h"
+#include "platform/files/exit_chain.h"
+#include "platform/line_signals.h"
 #include "tests/fakes/answer_keyboard.h"
 #include "tests/fakes/sysop_terminal.h"
 #include "tests/fakes/timed_fakes.h"
@@ -393,6 +396,33 @@ TEST_F(BrowserTest, LocalCursorKeys) {
     EXPECT_EQ(BarRow(), c.bar + 1) << c.scans[0];
     EXPECT_EQ(Row(2), c.firstLine) << c.scans[0];
   }
+}
+
+// The sysop's terminal goes (the window is closed: SIGHUP) while the local
+// browser waits for a key: the session ends then, as at every other
+// prompt, instead of the door staying on with its node taken until the idle
+// time or the time limit ends it.
+TEST_F(BrowserTest, HangupWhileTheLocalBrowserWaitsEndsTheSession) {
+  List(Lines(5));
+  FossilUseLine(nullptr);
+  Session.LocalMode = true;
+  fakes::TimedKeyboard timed(clock);
+  plat::Dev().keyboard = &timed;
+  int64_t start = clock.MonotonicMs();
+  timed.At(start + 60000, "Q");  // nobody is there: the only key comes a minute later
+  plat::InstallLineSignals();
+  std::raise(SIGHUP);
+  int code = -1;
+  try {
+    FileBrowser(context);
+  } catch (const plat::HaltRequest& h) {
+    code = h.code;
+  }
+  plat::ClearHangup();
+  plat::Dev().keyboard = &keys;
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Session.CarrierLost);
+  EXPECT_LT(clock.MonotonicMs() - start, 2000);
 }
 
 TEST_F(BrowserTest, OutsideLocalModeTheSysopsCursorKeysArriveAsCharacters) {
