@@ -32,4 +32,9 @@ void Present(bool force) {
 
 void PresentLater() { shownAt = Dev().clock->MonotonicMs(); }
 
+void PresentAfresh() {
+  shownVersion = ~0ull;
+  shownAt = -1000;
+}
+
 }  // namespace plat

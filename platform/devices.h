@@ -30,5 +30,9 @@ void Present(bool force = false);
 // rendered on its own. A forced render (the door waiting for a key) still
 // shows everything.
 void PresentLater();
+// Forgets what was rendered last: the next render shows the model whatever
+// its version, at once. For another screen, display or clock put in place
+// (a test's fakes), whose versions and times say nothing of the last ones.
+void PresentAfresh();
 
 }  // namespace plat

@@ -316,6 +316,7 @@ TEST(Present, LooksAtTheModelOnlyWhenSomeoneWatches) {
     plat::Display* display;
     bool looks;
   } cases[] = {{&none, false}, {&counting, true}};
+  plat::PresentAfresh();  // whatever an earlier test showed
   for (const auto& c : cases) {
     plat::Dev().screen = &s;
     plat::Dev().display = c.display;

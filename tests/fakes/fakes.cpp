@@ -56,6 +56,9 @@ size_t FakeLine::Read(uint8_t* buf, size_t max) {
 void KitTest::SetUp() {
   saved_ = plat::Dev();
   plat::Dev() = plat::Devices{&screen, &display, &keyboard, &clock};
+  // The last test's screen and clock are gone: their version and time say
+  // nothing of these.
+  plat::PresentAfresh();
   plat::SetSpeaker(&speaker);
   screen.onBell = [this] { display.Beep(); };
   DoorSessionClear();
