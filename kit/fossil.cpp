@@ -145,12 +145,13 @@ bool FossilInit() {
   }
   plat::LineSpec device;
   if (!plat::ParseComDevice(Session.ComDevice, device, openError)) return false;
-  if (device.kind == plat::LineSpec::Kind::kListen) {
-    DoorLocalWriteLn("Waiting for a telnet caller on " + device.host + ":" + std::to_string(device.port) + " ...");
-    // The wait blocks: the sysop sees the summary and this notice meanwhile.
+  // The notice comes once the door listens, so that a caller who calls on
+  // reading it is answered; the wait for the caller blocks, and the sysop
+  // sees the summary and this notice meanwhile.
+  line = plat::OpenLine(device, openError, [&device](int port) {
+    DoorLocalWriteLn("Waiting for a telnet caller on " + device.host + ":" + std::to_string(port) + " ...");
     plat::Present(true);
-  }
-  line = plat::OpenLine(device, openError);
+  });
   ResetTranslation();
   return line != nullptr;
 }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "kit/line_life.h"
 #include "platform/telnet_parser.h"
 #include "kit/session.h"
+#include "platform/devices.h"
+#include "platform/display.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -143,6 +146,58 @@ TEST_F(ListenLineTest, TelnetCallerOnLoopback) {
   bool said = false;
   for (int y = 1; y <= 25; ++y) said = said || Row(y) == "De-initializing fossil.";
   EXPECT_TRUE(said) << "the local screen says the line was released";
+}
+
+
+// The sysop's screen that a caller reads: the moment it shows the waiting
+// notice, the caller calls, once.
+class CallsWhenTold : public plat::Display {
+ public:
+  explicit CallsWhenTold(int port) : port_(port) {}
+  void Show(const plat::Screen& s) override {
+    if (tried_) return;
+    for (int y = 1; y <= s.Lines(); ++y)
+      if (s.RowText(y).rfind("Waiting for a telnet caller on 127.0.0.1:", 0) == 0) tried_ = true;
+    if (!tried_) return;
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    answered = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~CallsWhenTold() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  std::atomic<bool> answered{false};
+  bool tried_ = false;
+
+ private:
+  int port_;
+  int fd_ = -1;
+};
+
+// "Waiting for a telnet caller" is shown once the door listens: a caller who
+// calls the moment it is read is not refused.
+TEST_F(ListenLineTest, TheWaitingNoticeComesOnceTheDoorListens) {
+  int port = FreeLoopbackPort();
+  Session.LocalMode = false;
+  Session.ComDevice = "listen:127.0.0.1:" + std::to_string(port);
+  Session.CallerBaud = 38400;
+  CallsWhenTold told(port);
+  plat::Dev().display = &told;
+  // Should the first call be refused, a later one ends the wait for a caller.
+  Client late;
+  std::thread backup([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!told.answered) late.Connect(port);
+  });
+  FossilOpen();
+  backup.join();
+  plat::Dev().display = &display;
+  EXPECT_TRUE(told.tried_) << "the notice was never shown";
+  EXPECT_TRUE(told.answered) << "the caller who read the notice was refused";
+  FossilClose();
 }
 
 }  // namespace
