@@ -370,8 +370,7 @@ class ArchiveView(unittest.TestCase):
         before = sorted(os.listdir(self.bbs.path("WORK")))
         # MOTION.ARJ is the fifth line: three header lines, then DISC.ASC
         self.open_entry(t, 5)
-        s = t.wait_for("Nested archives are not supported .. sorry.")
-        self.assertIn(PRESS, s)
+        t.wait_for_all(["Nested archives are not supported .. sorry.", PRESS])
         t.send("Enter")
         s = t.wait_for(LEGEND)
         self.assertIn("Contents of NEST.ZIP", s)
@@ -406,8 +405,8 @@ class ArchiveView(unittest.TestCase):
     def record_pane(self, t):
         """Everything the pane's program writes from now on, into a file."""
         path = self.bbs.path("pane.out")
-        subprocess.run(["tmux", "-L", t.name, "pipe-pane", "-t", "t", "-o",
-                        "cat >> %s" % shlex.quote(path)], check=True)
+        subprocess.run(t.tmux("pipe-pane", "-t", "t", "-o",
+                               "cat >> %s" % shlex.quote(path)), check=True)
         return path
 
     def read_text(self, path):
@@ -691,8 +690,7 @@ class ArchiveView(unittest.TestCase):
         self.bbs.set_unpacker("LZH", "STUCKLZH %1 %2")
         t = self.local()
         self.open_entry(t, 5)
-        s = t.wait_for("The archive is too big to unpack .. sorry.", 30)
-        self.assertIn(PRESS, s)
+        t.wait_for_all(["The archive is too big to unpack .. sorry.", PRESS], 30)
         node = self.bbs.path("WORK", "NODE0")
         self.assertEqual(os.listdir(node), [], "the unpacked bytes stayed in the work folder")
         t.send("Enter")
@@ -1054,8 +1052,7 @@ class ArchiveView(unittest.TestCase):
             second.send("Enter")
             second.wait_for(LEGEND)
             self.open_entry(second, 2)
-            s = second.wait_for("The work folder is in use by another door .. sorry.")
-            self.assertIn(PRESS, s)
+            second.wait_for_all(["The work folder is in use by another door .. sorry.", PRESS])
             second.send("Enter")
             second.wait_for(LEGEND)
             self.assertEqual(self.quit_door(second), 0)

@@ -244,10 +244,10 @@ class DemoTour(unittest.TestCase):
 
         # Help: the help file, then the page again.
         t.type("?")
-        s = t.wait_for("Keys of the file browser")
+        # the help is read once its prompt, below it, is drawn
+        s = t.wait_for_all(["Keys of the file browser", "Press any key to continue ...."])
         self.assertIn("slide show of the tagged files", s)
         self.assertIn("I                      SAUCE information", s)
-        t.wait_for("Press any key to continue ....")
         t.send("Enter")
         b.wait(p1, 1, FIRST_OF_MANY)
 

@@ -28,6 +28,30 @@ def read_until(sock, received, marker, timeout):
     return bytes(received[start:])
 
 
+def read_until_all(sock, received, markers, timeout):
+    """Like read_until, until every one of markers has arrived after what
+    received held at the call: a screen the door sends in parts (a page's
+    title and legend, then its entries) is read whole. For screens, not
+    megabytes: the new bytes are searched again at every piece."""
+    start = len(received)
+    end = time.monotonic() + timeout
+    sock.settimeout(0.5)
+    while True:
+        got = bytes(received[start:])
+        missing = [m for m in markers if m not in got]
+        if not missing:
+            return got
+        if time.monotonic() > end:
+            raise AssertionError("no %r from the door" % missing)
+        try:
+            data = sock.recv(65536)
+        except socket.timeout:
+            continue
+        if not data:
+            raise AssertionError("the door hung up before %r" % missing)
+        received += data
+
+
 def read_pty_until(master, seen, needle, seconds):
     """Reads the master side of a pseudo-terminal standing in for the
     caller's serial port into seen (bytes) until needle is among it; returns

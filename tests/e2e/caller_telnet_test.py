@@ -72,7 +72,7 @@ class Bbs:
 def history(term):
     """The pane with its scrolled-off lines: the door's last screen is
     printed whole on exit, so its top rows scroll away under the shell."""
-    out = subprocess.run(["tmux", "-L", term.name, "capture-pane", "-p", "-S", "-100", "-t", "t"],
+    out = subprocess.run(term.tmux("capture-pane", "-p", "-S", "-100", "-t", "t"),
                          capture_output=True, text=True)
     return out.stdout
 

@@ -207,47 +207,49 @@ class CorpusFiles(unittest.TestCase):
                 for kind, command in (unpackers or {}).items():
                     self.bbs.set_unpacker(kind, command)
                 t = self.door(env)
-                self.addCleanup(t.close)
-                self.enter_area(t, 5)
-                # BFDSLIST.ZIP: its small members listed by lumalist (the
-                # 212667-byte file list is 10000 bytes or more and is not)
-                self.open_row(t, 1)
-                t.wait_for("Contents of BFDSLIST.ZIP", 30)
-                s = t.wait_for("README2")
-                self.assertIn(" FILE_ID.DIZ", s)
-                self.assertNotIn("BFDSLIST.TXT", s)
-                self.open_row(t, 5)  # README2, below the three header lines and FILE_ID.DIZ
-                s = t.wait_for(END_PROMPT, 20)
-                self.assertIn("FileGate", s.replace(" ", ""))
-                t.send("Enter")
-                t.wait_for(LEGEND)
-                t.type("q")
-                t.wait_for("Real archives")
-                t.wait_for(LEGEND)
-                # BBS9401.LZH: its members are archives; each listed one is
-                # refused with the nested-archive message
-                self.open_row(t, 2)
-                t.wait_for("Contents of BBS9401.LZH", 30)
-                s = t.wait_for(LEGEND)
-                members = ["BBSATXT.LZH", "BBSDOC.LZH", "BBSLIST.LZH", "BBSNEWS.LZH", "BBSPPG.LZH", "BBSREGO.LZH"]
-                for m in members:
-                    self.assertIn(" " + m + "  (a)", s)  # lumalist's "NAME " and the door's " (a)"
-                for row in range(4, 4 + len(members)):
-                    self.open_row(t, row)
-                    s = t.wait_for("Nested archives are not supported .. sorry.")
-                    self.assertIn(PRESS, s)
+                # a round that fails ends its door: the next round's door runs
+                # on the same node
+                try:
+                    self.enter_area(t, 5)
+                    # BFDSLIST.ZIP: its small members listed by lumalist (the
+                    # 212667-byte file list is 10000 bytes or more and is not)
+                    self.open_row(t, 1)
+                    t.wait_for("Contents of BFDSLIST.ZIP", 30)
+                    s = t.wait_for("README2")
+                    self.assertIn(" FILE_ID.DIZ", s)
+                    self.assertNotIn("BFDSLIST.TXT", s)
+                    self.open_row(t, 5)  # README2, below the three header lines and FILE_ID.DIZ
+                    s = t.wait_for(END_PROMPT, 20)
+                    self.assertIn("FileGate", s.replace(" ", ""))
                     t.send("Enter")
+                    t.wait_for(LEGEND)
+                    t.type("q")
+                    t.wait_for("Real archives")
+                    t.wait_for(LEGEND)
+                    # BBS9401.LZH: its members are archives; each listed one is
+                    # refused with the nested-archive message
+                    self.open_row(t, 2)
+                    t.wait_for("Contents of BBS9401.LZH", 30)
                     s = t.wait_for(LEGEND)
-                    self.assertIn("Contents of BBS9401.LZH", s)
-                t.type("q")
-                t.wait_for("Real archives")
-                t.wait_for(LEGEND)
-                t.type("q")
-                t.wait_for(MENU)
-                t.type("q")
-                t.send("Enter")
-                self.assertEqual(t.exit_code(), 0)
-                t.close()
+                    members = ["BBSATXT.LZH", "BBSDOC.LZH", "BBSLIST.LZH", "BBSNEWS.LZH", "BBSPPG.LZH", "BBSREGO.LZH"]
+                    for m in members:
+                        self.assertIn(" " + m + "  (a)", s)  # lumalist's "NAME " and the door's " (a)"
+                    for row in range(4, 4 + len(members)):
+                        self.open_row(t, row)
+                        t.wait_for_all(["Nested archives are not supported .. sorry.", PRESS])
+                        t.send("Enter")
+                        s = t.wait_for(LEGEND)
+                        self.assertIn("Contents of BBS9401.LZH", s)
+                    t.type("q")
+                    t.wait_for("Real archives")
+                    t.wait_for(LEGEND)
+                    t.type("q")
+                    t.wait_for(MENU)
+                    t.type("q")
+                    t.send("Enter")
+                    self.assertEqual(t.exit_code(), 0)
+                finally:
+                    t.close()
         self.assertEqual(os.listdir(self.bbs.path("WORK")), [])
 
 

@@ -18,7 +18,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import Terminal, binary  # noqa: E402
-from caller_stream import read_until  # noqa: E402
+from caller_stream import read_until, read_until_all  # noqa: E402
 
 MENU = b"[Q]uit Lumadex ?"
 LEGEND = b"=Slide Show"
@@ -120,6 +120,9 @@ class Door:
     def read_until(self, marker, timeout=30.0):
         return read_until(self.sock, self.received, marker, timeout)
 
+    def read_until_all(self, markers, timeout=30.0):
+        return read_until_all(self.sock, self.received, markers, timeout)
+
     def send(self, data):
         self.sock.sendall(data)
 
@@ -177,9 +180,9 @@ class HostileText(unittest.TestCase):
                 if told:
                     d.read_until(told, 10)
                     d.send(b"\r")
-                got = d.read_until(LEGEND, 10)
+                # the page whole: its legend, then its entry
+                d.read_until_all([LEGEND, b"PIC.ANS      a picture"], 10)
                 self.assertLess(time.monotonic() - start, 5, "the area held the node")
-                self.assertIn(b"PIC.ANS      a picture", got)
                 d.send(b"q")
                 d.read_until(MENU, 10)
 
@@ -207,23 +210,21 @@ class HostileText(unittest.TestCase):
         d = self.door()
         # the sysop's own listing keeps its colours
         self.enter_area(d, 4)
-        got = d.read_until(LEGEND, 10)
-        self.assertIn(SYSOP_COLOUR, got)
+        d.read_until_all([LEGEND, SYSOP_COLOUR], 10)
         d.send(b"q")
         d.read_until(MENU, 10)
         self.enter_area(d, 5)
         d.read_until(LEGEND, 10)
         d.send(b"\r")  # Enter on HOSTILE.ZIP, the first entry
         # the archive's DIR.BBS gives the title in place of "Contents of ..."
-        got = d.read_until(LEGEND, 20)
+        # the page whole (its legend comes before its entries), the
+        # uploader's bytes shown as text in the title and in both lines
+        got = d.read_until_all([LEGEND, b"PIC.ANS" + SHOWN, b"^@^[[H^[[J"], 20)
         for raw in (HOSTILE, b"\x1b]", b"\x1b[H\x1b[J", b"\x1bc", b"\x00"):
             self.assertNotIn(raw, got, "the caller got an uploader's %r" % raw)
         self.assertIn(b"Upload " + SHOWN + b"^[c title", got)
-        self.assertIn(b"PIC.ANS" + SHOWN, got)
-        self.assertIn(b"^@^[[H^[[J", got)
         # the door's own screen shows the same text as text
-        s = self.term_screen(d, "^[]2;owned^G^[[2J")
-        self.assertIn("Upload ^[]2;owned^G^[[2J^[c title", s)
+        d.term.wait_for("Upload ^[]2;owned^G^[[2J^[c title", 10)
         d.send(b"q")
         d.read_until(LEGEND, 10)
         d.send(b"q")
@@ -231,9 +232,6 @@ class HostileText(unittest.TestCase):
         d.send(b"q\r")
         self.assertLess(d.seconds_to_end(20), 20)
         self.assertEqual(d.term.exit_code(), 0)
-
-    def term_screen(self, d, text):
-        return d.term.wait_for(text, 10)
 
 
 if __name__ == "__main__":

@@ -311,7 +311,8 @@ class IceColours(unittest.TestCase):
         self.s.t.type("t")
         self.s.wait_until(lambda: self.s.bar() == [1], "the first line")
         self.s.t.type("i")
-        self.s.wait_until(lambda: "SAUCE information of GLOW.ICE" in self.s.t.screen(), "the SAUCE screen")
+        self.s.wait_until(lambda: PRESS_ANY_KEY in self.s.t.screen() and
+                          "SAUCE information of GLOW.ICE" in self.s.t.screen(), "the SAUCE screen")
         rows = self.s.rows()
         self.assertEqual(rows[11], "  iCE colours:    no")  # the name makes it iCE, not the flag
         self.assertEqual(rows[12], "  Comments:       2 lines")

@@ -88,7 +88,6 @@ class TelnetGallery(unittest.TestCase):
     def telnet(self):
         t = Terminal("telnet 127.0.0.1 %d" % self.port, self.dir)
         self.terms.append(t)
-        time.sleep(0.01)  # each terminal its own tmux name
         return t
 
     def log_lines(self):

@@ -61,33 +61,42 @@ def caller_rows(screen, count=24):
 
 class Terminal:
     def __init__(self, command, cwd, env=None, width=80, height=25):
-        self.name = "luma%d_%d" % (os.getpid(), int(time.time() * 1000) % 100000)
         self.tmp = tempfile.mkdtemp(prefix="luma-tmux-")
+        # Each terminal is its own tmux server on a socket in its own folder:
+        # no name shared with another terminal, another test run or a tmux
+        # the machine already runs, and none left behind in /tmp.
+        self.socket = os.path.join(self.tmp, "tmux")
         self.status = os.path.join(self.tmp, "status")
         envs = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
         # The shell stays after the program so its last screen can be read.
         script = "cd %s && env %s %s; echo $? > %s; sleep 600" % (
             shlex.quote(cwd), envs, command, shlex.quote(self.status))
-        subprocess.run(["tmux", "-L", self.name, "new-session", "-d", "-s", "t", "-x", str(width),
-                        "-y", str(height), "sh", "-c", script], check=True,
+        # No tmux configuration of the user's or the machine's (-f /dev/null):
+        # a status bar, a border or other keys there would change the screen.
+        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d", "-s", "t",
+                        "-x", str(width), "-y", str(height), "sh", "-c", script], check=True,
                        env=dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8"))
 
+    def tmux(self, *args):
+        """The command line of a tmux command to this terminal's server."""
+        return ["tmux", "-S", self.socket] + list(args)
+
     def screen(self):
-        out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p", "-t", "t"],
+        out = subprocess.run(self.tmux("capture-pane", "-p", "-t", "t"),
                              capture_output=True, text=True)
         return out.stdout
 
     def colours(self):
         """The pane with its escape sequences (-e), to look at colours."""
-        out = subprocess.run(["tmux", "-L", self.name, "capture-pane", "-p", "-e", "-t", "t"],
+        out = subprocess.run(self.tmux("capture-pane", "-p", "-e", "-t", "t"),
                              capture_output=True, text=True)
         return out.stdout
 
     def send(self, *keys):
-        subprocess.run(["tmux", "-L", self.name, "send-keys", "-t", "t"] + list(keys), check=True)
+        subprocess.run(self.tmux("send-keys", "-t", "t", *keys), check=True)
 
     def type(self, text):
-        subprocess.run(["tmux", "-L", self.name, "send-keys", "-t", "t", "-l", text], check=True)
+        subprocess.run(self.tmux("send-keys", "-t", "t", "-l", text), check=True)
 
     def wait_for(self, text, timeout=10.0):
         end = time.time() + timeout
@@ -97,6 +106,17 @@ class Terminal:
                 return s
             time.sleep(0.05)
         raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.screen()))
+
+    def wait_for_all(self, texts, timeout=10.0):
+        """The first screen that shows every one of texts: a screen drawn in
+        parts (a message, then its prompt) is read once it is whole."""
+        end = time.time() + timeout
+        while time.time() < end:
+            s = self.screen()
+            if all(text in s for text in texts):
+                return s
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for all of %r; screen:\n%s" % (list(texts), self.screen()))
 
     def past_welcome(self, timeout=30.0):
         """The demo's welcome screen waits for a key: once it is all shown,
@@ -128,7 +148,7 @@ class Terminal:
         """The pid of the program this terminal runs (the pane shell's child)."""
         end = time.time() + timeout
         while time.time() < end:
-            shell = subprocess.run(["tmux", "-L", self.name, "display", "-p", "-t", "t", "#{pane_pid}"],
+            shell = subprocess.run(self.tmux("display", "-p", "-t", "t", "#{pane_pid}"),
                                    capture_output=True, text=True).stdout.strip()
             kids = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
             if kids:
@@ -141,5 +161,5 @@ class Terminal:
         return int(out.stdout.split()[0]) if out.stdout.strip() else None
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True)
+        subprocess.run(self.tmux("kill-server"), capture_output=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
