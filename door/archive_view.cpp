@@ -69,21 +69,12 @@ constexpr const char* kUnpackWait = "Please wait a moment ....";
 constexpr int kNoticeRow = 23;
 constexpr int kSecondsColumn = 27;
 
-// A long unpack shows that it is still working: the whole seconds so far
-// beside the notice, on both screens, once a second. The caller's screen
-// holds the notice as it was drawn; the local one also takes what the
-// unpacker prints, so the notice is drawn there again on its own rows and
-// the unpacker's text goes on where it was.
-void ShowUnpackSeconds() {
-  int64_t seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - watch.start).count();
-  if (seconds <= watch.secondsShown) return;
-  watch.secondsShown = seconds;
-  std::string count = "(" + IntToText(static_cast<long>(seconds)) + " s)";
-  if (!Session.LocalMode) {
-    DoorWriteRemote("\x1b[" + IntToText(kNoticeRow + 1) + ";" + IntToText(kSecondsColumn) + "f" + count);
-    FossilFlush();
-  }
+// The notice on its own rows of the local screen, with the whole seconds
+// so far beside the wait line once there are any. The local screen also
+// takes what the unpacker prints, which scrolls it: the notice is drawn
+// again at once after each piece, and the unpacker's text goes on where it
+// was.
+void DrawLocalUnpackNotice() {
   plat::Screen& local = *plat::Dev().screen;
   int x = local.WhereX(), y = local.WhereY();
   local.GotoXY(1, kNoticeRow);
@@ -91,8 +82,26 @@ void ShowUnpackSeconds() {
   local.Write(kUnpackNotice);
   local.GotoXY(1, kNoticeRow + 1);
   local.ClrEol();
-  local.Write(std::string(kUnpackWait) + " " + count);
+  std::string wait = kUnpackWait;
+  if (watch.secondsShown > 0) wait += " (" + IntToText(static_cast<long>(watch.secondsShown)) + " s)";
+  local.Write(wait);
   local.GotoXY(x, y);
+}
+
+// A long unpack shows that it is still working: the whole seconds so far
+// beside the notice, on both screens, once a second. The caller's screen
+// holds the notice as it was drawn.
+void ShowUnpackSeconds() {
+  int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - watch.start).count();
+  if (seconds <= watch.secondsShown) return;
+  watch.secondsShown = seconds;
+  if (!Session.LocalMode) {
+    std::string count = "(" + IntToText(static_cast<long>(seconds)) + " s)";
+    DoorWriteRemote("\x1b[" + IntToText(kNoticeRow + 1) + ";" + IntToText(kSecondsColumn) + "f" + count);
+    FossilFlush();
+  }
+  DrawLocalUnpackNotice();
   plat::Present(true);
 }
 
@@ -201,7 +210,11 @@ void UnpackOutputToLocalScreen(const char* data, size_t n) {
     if (data[i] == '\n') text += '\r';
     text += data[i];
   }
-  DoorLocalWrite(text);
+  // Written to the model first and shown with the notice back on its rows:
+  // the sysop never sees the notice scrolled away by the unpacker's text.
+  plat::Dev().screen->Write(text);
+  DrawLocalUnpackNotice();
+  plat::Present();
 }
 
 // How the run of the unpack batch file went: the DOS result of starting

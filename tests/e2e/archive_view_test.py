@@ -647,7 +647,9 @@ class ArchiveView(unittest.TestCase):
                 ])
 
     def test_unpacking_notice_stays_while_a_slow_unpacker_runs(self):
-        self.bbs.program("SLOWZIP", 'sleep 4\nexec unzip -qqo "$1" -d "$2"\n')
+        # it says what it does a moment after it starts, long after the
+        # notice was drawn and well before the first whole second
+        self.bbs.program("SLOWZIP", 'sleep 0.3\necho "unpacking slowly"\nsleep 4\nexec unzip -qqo "$1" -d "$2"\n')
         self.bbs.set_unpacker("ZIP", "SLOWZIP %1 %2")
         t = self.local()
         self.open_entry(t, 1)
