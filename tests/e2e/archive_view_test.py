@@ -462,8 +462,8 @@ class ArchiveView(unittest.TestCase):
         # TITLE.ZIP: its own listing is read, its title link is not
         self.open_entry(t, 6)
         s = t.wait_for("Contents of TITLE.ZIP")
-        s = t.wait_for(LEGEND)
-        self.assertIn("PIC.ANS  the picture", s)
+        # the page's legend comes before its entries
+        t.wait_for_all([LEGEND, "PIC.ANS  the picture"])
         t.type("q")
         t.wait_for(AREA_TITLE)
         t.wait_for(LEGEND)
@@ -530,9 +530,8 @@ class ArchiveView(unittest.TestCase):
         t.wait_for(MENU)
         t.type("1")
         t.send("Enter")
-        s = t.wait_for(LEGEND, 15)
+        s = t.wait_for_all([LEGEND, "COLORS.ANS"], 15)
         self.assertIn("Colour pictures: bars, a valley and plasma studies", s)
-        self.assertIn("COLORS.ANS", s)
         t.type("q")
         t.wait_for(MENU)
         t.type("q")

@@ -99,9 +99,10 @@ class BbsHost(unittest.TestCase):
                                env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
         return self.caller
 
-    def wait_for(self, text):
+    def wait_for(self, *texts):
+        """The caller's first screen with every one of texts."""
         try:
-            return self.caller.wait_for(text, WAIT)
+            return self.caller.wait_for_all(texts, WAIT)
         except AssertionError as e:
             raise AssertionError("%s\nhost log:\n%s" % (e, self.host.log_text()))
 
@@ -129,8 +130,8 @@ class BbsHost(unittest.TestCase):
         tel.type("1")
         self.wait_for(MENU + " 1")
         tel.send("Enter")
-        s = self.wait_for(LEGEND)
-        self.assertIn(" COLORS.ANS   The sixteen colours and eight backgrounds", s)
+        # the page's legend comes before its entries
+        self.wait_for(LEGEND, " COLORS.ANS   The sixteen colours and eight backgrounds")
         # The page keys as the client sends them (ESC [ 6 ~, ESC [ 5 ~ ...).
         tel.send("PageDown")
         s = self.wait_for(" PLASMA19.ANS")

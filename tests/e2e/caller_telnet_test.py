@@ -21,6 +21,9 @@ from tmuxdrive import SOURCE, Terminal, binary, caller_rows, demo_names  # noqa:
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
+# The first page of the demo's colour area whole: its legend is drawn before
+# its entries, the last of which ends the page.
+FIRST_PAGE = [LEGEND, " PLASMA18.ANS Plasma study number 18"]
 CARRIER = "Carrier Dropped, returning to BBS."
 # What telnet negotiation bytes (IAC 255, WILL/WONT/DO/DONT 251..254, SB 250,
 # option codes 1, 3, 24, 31) look like when a CP437 screen draws them.
@@ -115,8 +118,9 @@ class CallerTelnet(unittest.TestCase):
 
     def assert_same_text(self, expect, timeout=10.0):
         """Rows 1..24 of both screens become equal (row 25 is the sysop's
-        status line); returns the caller's rows."""
-        self.caller.wait_for(expect, timeout)
+        status line) once the caller's shows expect (a text, or a list of
+        texts all on one screen); returns the caller's rows."""
+        self.caller.wait_for_all([expect] if isinstance(expect, str) else expect, timeout)
         end = time.time() + timeout
         while True:
             local, remote = rows(self.door.screen(), 24), caller_rows(self.caller.screen())
@@ -165,7 +169,7 @@ class CallerTelnet(unittest.TestCase):
         # The client's own echo is off: the digit shows once, from the door.
         r = self.assert_same_text(MENU + " 1")
         tel.send("Enter")
-        r = self.assert_same_text(LEGEND)
+        r = self.assert_same_text(FIRST_PAGE)
         self.assertIn(" COLORS.ANS   The sixteen colours and eight backgrounds", r)
         # Single keys without Enter: the client is in character mode.
         tel.type("d")
@@ -208,7 +212,7 @@ class CallerTelnet(unittest.TestCase):
         self.assert_same_text(MENU)
         tel.type("1")
         tel.send("Enter")
-        before = self.assert_same_text(LEGEND)
+        before = self.assert_same_text(FIRST_PAGE)
         for key, title in (("M-h", "Lanthorn Help"), ("M-i", "Current system information")):
             with self.subTest(key=key):
                 door.send(key)
@@ -218,7 +222,7 @@ class CallerTelnet(unittest.TestCase):
                 end = time.time() + 10
                 while "stand-by" in tel.screen() and time.time() < end:
                     time.sleep(0.05)
-                self.assertEqual(self.assert_same_text(LEGEND), before)
+                self.assertEqual(self.assert_same_text(FIRST_PAGE), before)
         tel.send("Enter")
         self.assert_same_text("Press <Enter> to continue")
         tel.send("Enter")

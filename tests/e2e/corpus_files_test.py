@@ -144,6 +144,22 @@ class CorpusFiles(unittest.TestCase):
         for i, (row, text) in enumerate(zip(shown, expected)):
             self.assertRegex(row.rstrip(" "), row_pattern(text), "%s, row %d of the page" % (what, i + 1))
 
+    def wait_page(self, t, expected, what, timeout=10.0):
+        """The first screen whose page shows the rows expected: the browser
+        draws its title and legend first, then the entries one by one. A
+        page that never comes is failed on the last screen seen."""
+        patterns = [row_pattern(text) for text in expected]
+        end = time.time() + timeout
+        while True:
+            s = t.screen()
+            shown = s.split("\n")[1:1 + len(expected)]
+            if len(shown) == len(patterns) and all(p.match(r.rstrip(" ")) for p, r in zip(patterns, shown)):
+                return s
+            if time.time() > end:
+                self.assert_page(s, expected, what)
+                self.fail("%s: the page is not whole:\n%s" % (what, s))
+            time.sleep(0.05)
+
     def test_every_listing_shows_its_first_and_last_page(self):
         folder = os.path.join(CORPUS, "lists")
         hosts = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
@@ -158,9 +174,9 @@ class CorpusFiles(unittest.TestCase):
                 self.bbs.edit("Lumadex.ctl", lambda t: re.sub(r"(?m)^WELCOME .*$", "", t))
                 self.add_area(folder, aliases[host], "A real listing")
                 t = self.door()
-                s = self.enter_area(t, 5)
+                self.enter_area(t, 5)
+                s = self.wait_page(t, rows[:PAGE], "first page")
                 self.assertIn("A real listing", s.split("\n")[0])
-                self.assert_page(s, rows[:PAGE], "first page")
                 if pages > 1:
                     # PgDn as often as there are pages; the last page shows no
                     # <N> in its legend
@@ -173,7 +189,7 @@ class CorpusFiles(unittest.TestCase):
                         time.sleep(0.2)
                     self.assertNotIn(NEXT_PAGE, s)
                     last = rows[(pages - 1) * PAGE:]
-                    self.assert_page(s, last, "last page")
+                    s = self.wait_page(t, last, "last page")
                     # nothing is shown below the file's last line
                     self.assertEqual(s.split("\n")[1 + len(last)].strip(), "")
                 t.type("q")

@@ -160,9 +160,11 @@ class EveryFormatUnpacksTenTimes(unittest.TestCase):
                     time.sleep(0.1)
                     t.send("Enter")
                     t.wait_for("Contents of " + name, 20)
-                    s = t.wait_for(LEGEND)
-                    for m in members:
-                        self.assertIn(" " + m, s, "%s, run %d" % (name, attempt + 1))
+                    # the page's legend comes before its entries
+                    try:
+                        t.wait_for_all([LEGEND] + [" " + m for m in members])
+                    except AssertionError as e:
+                        raise AssertionError("%s, run %d: %s" % (name, attempt + 1, e))
                     # the unpacked pictures whole (lhasa writes the old
                     # headers' names in lower case)
                     held = {f.upper(): f for f in os.listdir(node_work)}
