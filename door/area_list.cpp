@@ -129,6 +129,15 @@ std::string TitleFor(const AreaRecord& area) {
   return std::string(area.Description);
 }
 
+// A folder or listing named in the sysop's Linux way (a path with a slash:
+// /srv/bbs/art, art/ansi) joined to a name with DOS's backslash is shown
+// with slashes throughout; a DOS name keeps its backslashes.
+std::string ShownPath(std::string_view path) {
+  std::string shown(path);
+  if (shown.find('/') != std::string::npos) std::replace(shown.begin(), shown.end(), '\\', '/');
+  return shown;
+}
+
 void WaitForKey() {
   DoorWrite("Press <Enter> to continue");
   DoorReadKey();
@@ -153,7 +162,7 @@ bool ReadAreaList(BrowseContext& context, plat::Arena& arena) {
   // Only a regular file that lies in its folder is a listing: one that an
   // uploaded archive links to /etc/shadow is a listing the area has not.
   if (!file.Open(plat::HostPath(area.ListFile), plat::Confine::kFolder)) {
-    DoorWriteLn(std::string(area.Directory) + " has no " + std::string(area.ListFile));
+    DoorWriteLn(ShownPath(area.Directory) + " has no " + ShownPath(area.ListFile));
     WaitForKey();
     return false;
   }

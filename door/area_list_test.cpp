@@ -221,6 +221,38 @@ TEST_F(AreaListTest, MissingListingFileTellsTheCaller) {
   EXPECT_EQ(AreaFiles.PageCount, 0);
 }
 
+// The message names the folder and the listing in the way each was
+// written: a Linux path with slashes throughout (not /SRV/ART\Files.BBS), a
+// DOS name with its backslashes.
+TEST_F(AreaListTest, MissingListingIsNamedWithTheSeparatorsItWasWrittenWith) {
+  struct Case {
+    const char* areaLine;
+    const char* said;
+  } cases[] = {
+      {"1 C:\\PICS\\ANSI", "C:\\PICS\\ANSI has no C:\\PICS\\ANSI\\Files.BBS"},
+      {"1 C:\\PICS\\ANSI\\ ART.LST", "C:\\PICS\\ANSI has no C:\\PICS\\ANSI\\ART.LST"},
+      {"1 /srv/bbs/art", "/SRV/BBS/ART has no /SRV/BBS/ART/Files.BBS"},
+      {"1 /srv/bbs/art/ art.lst", "/SRV/BBS/ART has no /SRV/BBS/ART/ART.LST"},
+      {"1 pics/ansi", "PICS/ANSI has no PICS/ANSI/Files.BBS"},
+      {"1 /srv/bbs/art D:\\LISTS\\ART.LST", "/SRV/BBS/ART has no D:\\LISTS\\ART.LST"},
+      {"1 C:\\PICS /srv/lists/art.lst", "C:\\PICS has no /SRV/LISTS/ART.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.areaLine);
+    ResetDoorConfig();
+    Write("Lumadex.ctl", std::string("AREATABLE\n") + c.areaLine + "\nENDAREATABLE\nARCHIVEDIR C:\\WORK\n");
+    ASSERT_EQ(HaltCode([&] { ReadDoorConfig("C:\\LUMADEX.CTL", configMemory); }), std::nullopt);
+    ASSERT_NE(Config.AreaList.Head, nullptr);
+    context.Area = Config.AreaList.Head;
+    screen.ClrScr();
+    keyboard.Type("x");
+    EXPECT_FALSE(ReadAreaList(context, arena));
+    EXPECT_EQ(Row(1), c.said);
+    EXPECT_EQ(Row(2), "Press <Enter> to continue");
+    FreeAreaList();
+  }
+}
+
 TEST_F(AreaListTest, TitleFromDirBbs) {
   struct Case {
     const char* name;
