@@ -176,10 +176,17 @@ int HandedLineFd(const LineSpec& device) {
     case LineSpec::Kind::kSocket:
     case LineSpec::Kind::kTelnet:
       return device.fd;
+    case LineSpec::Kind::kSerial: {
+      // /dev/fd/N: a serial line handed over by its descriptor (DOOR32.SYS
+      // comm type 1), not a port named on this machine.
+      int fd = -1;
+      constexpr std::string_view kHanded = "/dev/fd/";
+      if (device.path.starts_with(kHanded) && Decimal(device.path.substr(kHanded.size()), fd)) return fd;
+      return -1;
+    }
     case LineSpec::Kind::kTcp:
     case LineSpec::Kind::kUnix:
     case LineSpec::Kind::kListen:
-    case LineSpec::Kind::kSerial:
       return -1;
   }
   return -1;

@@ -50,8 +50,8 @@ HandleKind InheritedHandleKind(int fd);
 bool LineSharesStandardIo(const LineSpec& device);
 
 // The descriptor a line handed to the door is read on (stdio, socket:N,
-// telnet:N), before the line is opened; -1 for a line the door reaches by
-// a name (a serial port, an address it connects to or waits on).
+// telnet:N, /dev/fd/N), before the line is opened; -1 for a line the door
+// reaches by a name (a serial port, an address it connects to or waits on).
 int HandedLineFd(const LineSpec& device);
 
 // Writes text once, as it is, on the line handed to the door on fd,

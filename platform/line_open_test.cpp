@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +114,62 @@ TEST(LineOpenTest, KnowsTheLinesOnStandardIo) {
   EXPECT_EQ(HandleKind::kPipe, kinds[2]);
   EXPECT_EQ(HandleKind::kInvalid, kinds[3]);
   EXPECT_EQ(HandleKind::kInvalid, kinds[4]);
+}
+
+// A refused door's one word to its caller goes only where its BBS handed
+// it a line, as it is; a line it would reach by a name is never opened,
+// connected to or bound.
+TEST(LineOpenTest, AWordOnAHandedLineOnly) {
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  int master = -1, slave = -1;
+  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+  std::string slaveName = ttyname(slave);
+  termios raw{};
+  ASSERT_EQ(0, tcgetattr(slave, &raw));
+  cfmakeraw(&raw);
+  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+  for (int fd : {master, pair[1]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(listener, 4));
+  ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len));
+  std::string port = std::to_string(ntohs(addr.sin_port));
+  struct Case {
+    std::string text;
+    int handed;
+    int reader;  // where a word said shows, -1: nowhere to look
+  } cases[] = {
+      {"socket:" + std::to_string(pair[0]), pair[0], pair[1]},
+      {"telnet:" + std::to_string(pair[0]), pair[0], pair[1]},
+      {"/dev/fd/" + std::to_string(slave), slave, master},
+      {slaveName, -1, master},
+      {"tcp:127.0.0.1:" + port, -1, -1},
+      {"listen:127.0.0.1:" + port, -1, -1},
+      {"unix:/nonexistent/node1", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LineSpec device;
+    std::string error;
+    ASSERT_TRUE(ParseComDevice(c.text, device, error)) << error;
+    EXPECT_EQ(HandedLineFd(device), c.handed);
+    SayOnHandedLine(device, "This node is busy.\r\n");
+    if (c.reader >= 0) {
+      char got[64] = {};
+      usleep(20000);
+      ssize_t n = read(c.reader, got, sizeof got);
+      EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0),
+                c.handed >= 0 ? "This node is busy.\r\n" : "");
+    }
+  }
+  // nothing connected to the address it would have connected to
+  EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+  for (int fd : {pair[0], pair[1], master, slave, listener}) close(fd);
 }
 
 TEST(LineOpenTest, OpenReportsTheBackendsReason) {
