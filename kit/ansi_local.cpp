@@ -64,45 +64,51 @@ uint16_t ReadNumber(std::string_view s, size_t& pos) {
 int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
 
 // The cursor moves read the cursor once and move it at most once: an
-// animation sends one for nearly every cell it draws.
+// animation sends one for nearly every cell it draws. They move the
+// console's cursor, or the one in hand while a run is drawn (Draw): both
+// have WhereX, WhereY and GotoXY.
 
 // CUU - Cursor Up (inside a region, to its top at most)
-inline void CUU(int n) {
-  plat::Screen& c = LocalScreen();
+template <class Cursor>
+inline void CUU(Cursor& c, int n) {
   const int x = c.WhereX(), y = c.WhereY();
   const int limit = region.Active() && y >= region.Top ? region.Top : 1;
   if (y > limit) c.GotoXY(x, std::max(limit, y - n));
 }
 // CUD - Cursor Down (inside a region, to its bottom at most)
-inline void CUD(int n) {
-  plat::Screen& c = LocalScreen();
+template <class Cursor>
+inline void CUD(Cursor& c, int n) {
   const int x = c.WhereX(), y = c.WhereY();
   const int limit = region.Active() && y <= region.Bottom ? region.Bottom : kMaxRow;
   if (y < limit) c.GotoXY(x, std::min(limit, y + n));
 }
 // CUF - Cursor Forward
-inline void CUF(int n) {
-  plat::Screen& c = LocalScreen();
+template <class Cursor>
+inline void CUF(Cursor& c, int n) {
   const int x = c.WhereX();
   if (x < kMaxColumn) c.GotoXY(std::min(kMaxColumn, x + n), c.WhereY());
 }
 // CUB - Cursor Back
-inline void CUB(int n) {
-  plat::Screen& c = LocalScreen();
+template <class Cursor>
+inline void CUB(Cursor& c, int n) {
   const int x = c.WhereX();
   if (x > 1) c.GotoXY(std::max(1, x - n), c.WhereY());
 }
 // SCP - Save Cursor Position
-inline void Save() {
-  const plat::Screen& c = LocalScreen();
+template <class Cursor>
+inline void Save(const Cursor& c) {
   attrs.SavedColumn = c.WhereX();
   attrs.SavedRow = c.WhereY();
 }
 // RCP - Restore Cursor Position
-inline void Restore() { LocalScreen().GotoXY(attrs.SavedColumn, attrs.SavedRow); }
+template <class Cursor>
+inline void Restore(Cursor& c) {
+  c.GotoXY(attrs.SavedColumn, attrs.SavedRow);
+}
 // CUP - Cursor Position (also HVP, "f"): row, then column.
-inline void CUP(uint16_t row, uint16_t column) {
-  LocalScreen().GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
+template <class Cursor>
+inline void CUP(Cursor& c, uint16_t row, uint16_t column) {
+  c.GotoXY(std::min(kMaxColumn, AtLeastOne(column)), std::min(kMaxRow, AtLeastOne(row)));
 }
 
 // One SGR number: 0 normal, 1 bold, 5 blink, 7 reverse, 27 not reverse,
@@ -258,20 +264,21 @@ void Tab() {
 // What a sequence other than SGR does, from its final byte and its first
 // two numbers (0 when missing).
 void Execute(char final, uint16_t first, uint16_t second) {
+  plat::Screen& c = LocalScreen();
   switch (final) {
-    case 'A': return CUU(AtLeastOne(first));
-    case 'B': return CUD(AtLeastOne(first));
-    case 'C': return CUF(AtLeastOne(first));
-    case 'D': return CUB(AtLeastOne(first));
+    case 'A': return CUU(c, AtLeastOne(first));
+    case 'B': return CUD(c, AtLeastOne(first));
+    case 'C': return CUF(c, AtLeastOne(first));
+    case 'D': return CUB(c, AtLeastOne(first));
     case 'H':
-    case 'f': return CUP(first, second);
+    case 'f': return CUP(c, first, second);
     case 'J': return ED(first);
     case 'K': return EL(first);
     case 'L': return IL(AtLeastOne(first));
     case 'M': return DL(AtLeastOne(first));
     case 'r': return DECSTBM(first, second);
-    case 's': return Save();
-    case 'u': return Restore();
+    case 's': return Save(c);
+    case 'u': return Restore(c);
     default: return;
   }
 }
@@ -400,15 +407,16 @@ inline bool Plain(std::string_view s) {
     }
   }
   const auto first = static_cast<uint16_t>(n[0]), second = static_cast<uint16_t>(n[1]);
+  plat::Screen& c = LocalScreen();
   switch (final) {
-    case 's': Save(); break;
-    case 'u': Restore(); break;
-    case 'A': CUU(AtLeastOne(first)); break;
-    case 'B': CUD(AtLeastOne(first)); break;
-    case 'C': CUF(AtLeastOne(first)); break;
-    case 'D': CUB(AtLeastOne(first)); break;
+    case 's': Save(c); break;
+    case 'u': Restore(c); break;
+    case 'A': CUU(c, AtLeastOne(first)); break;
+    case 'B': CUD(c, AtLeastOne(first)); break;
+    case 'C': CUF(c, AtLeastOne(first)); break;
+    case 'D': CUB(c, AtLeastOne(first)); break;
     case 'H':
-    case 'f': CUP(first, second); break;
+    case 'f': CUP(c, first, second); break;
     default: Execute(final, first, second); break;
   }
   return true;
@@ -450,19 +458,24 @@ class LocalConsole final : public AnsiEvents {
   // What Plain does, with the one number the parser read.
   void ShortSequence(std::string_view seq, unsigned number) {
     const auto n = static_cast<uint16_t>(number);
+    plat::Screen& c = LocalScreen();
     switch (seq.back()) {
-      case 's': return Save();
-      case 'u': return Restore();
-      case 'A': return CUU(AtLeastOne(n));
-      case 'B': return CUD(AtLeastOne(n));
-      case 'C': return CUF(AtLeastOne(n));
-      case 'D': return CUB(AtLeastOne(n));
+      case 's': return Save(c);
+      case 'u': return Restore(c);
+      case 'A': return CUU(c, AtLeastOne(n));
+      case 'B': return CUD(c, AtLeastOne(n));
+      case 'C': return CUF(c, AtLeastOne(n));
+      case 'D': return CUB(c, AtLeastOne(n));
       default: return Execute(seq.back(), n, 0);
     }
   }
   void Tune(std::string_view tune) override { PlayTune(tune); }
   // The colour on screen stays until the next SGR sequence.
   void Abandoned() override { attrs.Bold = attrs.Blink = false; }
+  // What an animation is made of, drawn with the cursor in hand: text and
+  // the whole plain sequences that move, save and colour, up to the first
+  // byte that asks for more (see Draw below).
+  const char* Draw(const char* p, const char* end);
 
  private:
   // Any other run of text.
@@ -489,6 +502,83 @@ void LocalConsole::Run(std::string_view run) {
     return;
   }
   LocalScreen().Write(run);
+}
+
+// Without a scroll region: text but the bell, tab and form feed, and
+// each whole sequence of at most kLongest bytes whose parameters are digits
+// and semicolons and whose final byte moves the cursor, saves or restores
+// it, or sets colours; the sequence does what Plain does with it. The rest
+// (a sequence that is cut off, or any other) is the parser's: Draw stops
+// there, the parser takes one step, and hands what follows back. So are
+// the last kLongest bytes at hand, where a sequence may be cut off: the
+// parser collects it.
+const char* LocalConsole::Draw(const char* p, const char* end) {
+  constexpr std::ptrdiff_t kLongest = 32;
+  if (region.Active() || end - p <= kLongest) return p;
+  // Every sequence that starts before `last` is whole, or longer than
+  // kLongest, before the end.
+  const char* const last = end - kLongest;
+  plat::Screen::Pen pen(LocalScreen());
+  while (p < last) {
+    const auto ch = static_cast<uint8_t>(*p);
+    if (ch >= 32) {
+      p = pen.Draw(p, end);
+      continue;
+    }
+    if (ch != 27) {
+      if (ch == 7 || ch == 9 || ch == 12) break;
+      pen.Write(ch);
+      ++p;
+      continue;
+    }
+    if (p[1] != '[') break;
+    // Up to three digits are read without a loop, whose end (at a
+    // different count for every sequence) would be mispredicted each time.
+    const unsigned d0 = static_cast<uint8_t>(p[2]) - '0', d1 = static_cast<uint8_t>(p[3]) - '0',
+                   d2 = static_cast<uint8_t>(p[4]) - '0';
+    const bool one = d0 <= 9, two = one & (d1 <= 9), three = two & (d2 <= 9);
+    const char* q = p + 2 + one + two + three;
+    unsigned v = one ? d0 : 0;
+    v = two ? v * 10 + d1 : v;
+    unsigned n[2] = {three ? v * 10 + d2 : v, 0};
+    if (*q == ';' || static_cast<unsigned>(*q - '0') <= 9) {
+      // More numbers, or a longer one.
+      const char* bound = p + 2 + kLongest;
+      n[0] = 0;
+      unsigned i = 0;
+      for (q = p + 2; q < bound; ++q) {
+        const unsigned digit = static_cast<uint8_t>(*q) - '0';
+        if (digit <= 9) {
+          if (i < 2) n[i] = std::min(n[i] * 10 + digit, 65535u);
+        } else if (*q == ';') {
+          ++i;
+        } else {
+          break;
+        }
+      }
+      if (q == bound) break;
+    }
+    const auto first = static_cast<uint16_t>(n[0]), second = static_cast<uint16_t>(n[1]);
+    switch (*q) {
+      case 's':
+        // Saving the same cursor again changes nothing.
+        Save(pen);
+        p = ansi_scan::SavesEnd(q + 1, end);
+        continue;
+      case 'u': Restore(pen); break;
+      case 'A': CUU(pen, AtLeastOne(first)); break;
+      case 'B': CUD(pen, AtLeastOne(first)); break;
+      case 'C': CUF(pen, AtLeastOne(first)); break;
+      case 'D': CUB(pen, AtLeastOne(first)); break;
+      case 'H':
+      case 'f': CUP(pen, first, second); break;
+      case 'm': PlainColours(std::string_view(p, static_cast<size_t>(q + 1 - p))); break;
+      default: pen.Lift(); return p;
+    }
+    p = q + 1;
+  }
+  pen.Lift();
+  return p;
 }
 
 AnsiParser parser;

@@ -1,11 +1,16 @@
 #include "kit/ansi_local.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kit/music.h"
 #include "kit/output.h"
 #include "kit/session.h"
+#include "tests/e2e/ansi_pictures.h"
+#include "tests/fakes/corpus.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -214,6 +219,101 @@ TEST_F(AnsiLocalTest, ShortSequencesDrawnWholeAsByteByByte) {
       {"\x1b[2;2H\x1b[5I\x1b[2Z\x1b[3G\x1b[7Ka\x1b[1Jb\x1b[2Kc\x1b[1Ld\x1b[2Me"},
   };
   for (const auto& writes : streams) ExpectWholeAsByteByByte(writes);
+}
+
+// Everything a stream leaves behind: every cell with its colour, the
+// cursor, the colour set, whether a sequence is open, and the saved cursor
+// (a restore at the end shows it).
+std::string Snapshot(const plat::Screen& screen) {
+  std::string out;
+  for (int y = 1; y <= screen.Lines(); ++y)
+    for (int x = 1; x <= plat::Screen::kColumns; ++x) {
+      out += static_cast<char>(screen.At(x, y).ch);
+      out += static_cast<char>(screen.At(x, y).attr);
+    }
+  out += " cursor " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
+  out += " attr " + std::to_string(screen.Attr()) + (AnsiInSequence() ? " in a sequence" : "");
+  for (unsigned char c : std::string_view("\x18\x1b[u")) AnsiLocalChar(c);  // CAN ends an open one
+  out += " saved " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
+  return out;
+}
+
+// A long write is drawn by the console itself up to its last few bytes,
+// the rest by the parser; a short one by the parser alone. The same bytes
+// leave the same state whichever way they come: byte by byte, whole, in
+// pieces of every size around the console's reach, and cut in two at
+// every byte. The streams: generated pictures and every picture of the
+// corpus, and the cases above between a prefix and a suffix long enough
+// that the console draws them itself, each in the whole screen and in a
+// window.
+TEST_F(AnsiLocalTest, WritesOfAnySizeDrawnAsByteByByte) {
+  Session.Quiet = true;  // tunes are read, not played
+  const std::string prefix = "\x1b[1;1H" + std::string(70, '.') + "\r\n";
+  std::vector<std::string> shortOnes = {
+      "\x1b[10;10H\x1b[C1\x1b[0C2\x1b[7C3\x1b[12C4\x1b[079C5\x1b[999C6\x1b[1000C7\x1b[65535C8\x1b[65536C9",
+      "\x1b[1;1H\x1b[015Ca\x1b[5;60H\x1b[011Db\x1b[012Bc\x1b[004Ad\x1b[12;1H\x1b[123Ce\x1b[1;2;3H",
+      "\x1b[10;40H\x1b[DA\x1b[3DB\x1b[39DC\x1b[99DD\x1b[Ee\x1b[;5DF\x1b[1;DG\x1b[00000001DH\x1b[;H",
+      "\x1b[12;79Hx\x1b[Cy\x1b[Cz\x1b[1Dw\x1b[80C\x1b[sv\x1b[u\x1b[2Au\x1b[25Bt\x1b[99;99fT",
+      "\x1b[5;9r\x1b[7;3H\x1b[Aa\x1b[9Ab\x1b[99Bc\x1b[2Ad\x1b[3;3H\x1b[Be\x1b[9Bf\x1b[20;1H\x1b[5Ag\x1b[30Bh"
+      "\x1b[9;78Habcd\r\nrow\nfeeds\r\n\x1b[r",
+      "\x1b[3;3H\x1b[s\x1b[5Cq\x1b[u\x1b[1mr\x1b[0ms\x1b[44mt\x1b[7mu\x1b[1;5;37mv\x1b[9m\x1b[2sw\x1b[3ux",
+      "\x1b[2;2H\x1b[5I\x1b[2Z\x1b[3G\x1b[7Ka\x1b[1Jb\x1b[2Kc\x1b[1Ld\x1b[2Me\x1b[?7h\x1b[1 q\x1b[=1Mf",
+      "\x1b[24;75H" + std::string(12, '#') + "\r\n\x1b[s\x1b[s\x1b[s\x1b[B\x1b[u\bX\ty\x0cz\a\x1bQw\x1b[1;3\rv",
+      "\x1b[3;3H\x1b[MFT120O4C\x0eok\x1b[NC\r\nD\x1b[5;5H\x1b[|E\x1b[2Ah\x1b[1;33m\x1b[1;33;44;5;7;27m" +
+          std::string(40, 'x') + "\x1b[" + std::string(40, '1') + "C|",
+  };
+  std::vector<std::string> streams;
+  // Sequences that do nothing, enough that the parser's last bytes are theirs.
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += "\x1b[?25h";
+  for (const auto& one : shortOnes) streams.push_back(prefix + one + suffix);
+  for (uint32_t seed = 1; seed <= 6; ++seed) streams.push_back(pictures::Generate(seed, {.tokens = 300}));
+  std::vector<std::string> corpus;
+  if (std::filesystem::path art = fakes::CorpusPath("art"); !art.empty())
+    for (const std::string& name : fakes::CorpusPictureParams()) {
+      std::ifstream in(art / name, std::ios::binary);
+      corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+  auto Drawn = [&](const std::string& stream, bool window, auto write) {
+    AnsiReset();
+    screen.SetWindow(1, 1, 80, 25);
+    screen.SetAttr(0x07);
+    screen.ClrScr();
+    if (window) screen.SetWindow(5, 3, 60, 20);
+    write(stream);
+    return Snapshot(screen);
+  };
+  auto ByteByByte = [](std::string_view s) {
+    for (unsigned char c : s) AnsiLocalChar(c);
+  };
+  auto InPieces = [](size_t piece) {
+    return [piece](std::string_view s) {
+      for (size_t at = 0; at < s.size(); at += piece) AnsiLocalWrite(s.substr(at, piece));
+    };
+  };
+  auto Compare = [&](const std::string& stream, const std::string& name, const std::vector<size_t>& pieces,
+                     bool cuts) {
+    for (bool window : {false, true}) {
+      const std::string expected = Drawn(stream, window, ByteByByte);
+      const std::string where = name + (window ? " in a window" : "");
+      for (size_t piece : pieces) EXPECT_EQ(Drawn(stream, window, InPieces(piece)), expected) << where << ", pieces of " << piece;
+      if (!cuts) continue;
+      for (size_t cut = 1; cut < stream.size(); ++cut)
+        EXPECT_EQ(Drawn(stream, window,
+                        [cut](std::string_view s) {
+                          AnsiLocalWrite(s.substr(0, cut));
+                          AnsiLocalWrite(s.substr(cut));
+                        }),
+                  expected)
+            << where << ", cut at " << cut;
+    }
+  };
+  for (size_t i = 0; i < streams.size(); ++i)
+    Compare(streams[i], "stream " + std::to_string(i), {streams[i].size(), 2, 3, 31, 32, 33, 34, 35, 47, 64, 100},
+            i < shortOnes.size());
+  for (size_t i = 0; i < corpus.size(); ++i)
+    Compare(corpus[i], fakes::CorpusPictureParams()[i], {corpus[i].size(), 33, 777, 4096}, false);
 }
 
 TEST_F(AnsiLocalTest, RestoreBeforeAnySaveIsIgnored) {

@@ -90,7 +90,14 @@ class AnsiParser {
   // `size_t TextRunUntil(std::string_view)` (the characters of a run it
   // took, fewer when it wants to stop after the last of them) and
   // `bool Stopped()`, FeedRuns returns after the first byte that leaves the
-  // parser outside any sequence with Stopped() true. Returns the bytes fed.
+  // parser outside any sequence with Stopped() true.
+  // A receiver with `const char* Draw(const char* p, const char* end)` is
+  // handed the bytes at hand from p on whenever the parser stands in text,
+  // and returns how far it took them itself: text, and only sequences
+  // that stand whole among them and end at a final byte that starts no
+  // tune (as the parser would have reported them). The parser takes the
+  // byte where it stopped, and hands it what follows again. Returns the
+  // bytes fed.
   template <class Events>
   size_t FeedRuns(std::string_view bytes, Events& out);
   // True while characters are collected instead of shown.
@@ -184,12 +191,19 @@ size_t AnsiParser::FeedRuns(std::string_view bytes, Events& out) {
   };
   constexpr bool kShort = requires(Events& e, std::string_view v, unsigned n) { e.ShortSequence(v, n); };
   constexpr bool kSavesAsOne = requires { requires Events::kRepeatedSaveIsOne; };
+  constexpr bool kDraws = requires(Events& e, const char* c) {
+    { e.Draw(c, c) } -> std::same_as<const char*>;
+  };
   auto IsFinal = [](uint8_t c) { return c >= 0x40 && c <= 0x7E; };
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   auto Fed = [&] { return static_cast<size_t>(p - bytes.data()); };
   while (p < end) {
     if (state_ == State::kText) {
+      if constexpr (kDraws) {
+        p = out.Draw(p, end);
+        if (p == end) return Fed();
+      }
       const char* run = p;
       while (p < end && *p != kEsc && *p != 12 && *p != 9) ++p;
       if (p > run) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -184,6 +185,9 @@ class Screen {
   using CatchUp = void (*)();
   void SetCatchUp(CatchUp hook) { catchUp_ = hook; }
 
+  // The cursor taken in hand for a run of drawing (see Pen).
+  class Pen;
+
  private:
   void Sync() const {
     if (catchUp_ != nullptr && !drawingBeside) catchUp_();
@@ -209,6 +213,94 @@ class Screen {
   int savedX_ = 1, savedY_ = 1;
   uint64_t version_ = 0;
   CatchUp catchUp_ = nullptr;
+};
+
+
+// The cursor taken out of the model for a run of cells and moves drawn at
+// once, the local interpreter's on an animation (a sequence for nearly
+// every cell): the same operations as the Screen's, with the cursor kept
+// in the Pen (a local, where a store to a cell cannot touch it) and the
+// wait for a drawing beside the line made once, when the Pen is taken.
+// Lift puts the cursor back; nothing else may look at or change the model
+// while the Pen is out. Cells are drawn in the model's attribute of the
+// moment.
+class Screen::Pen {
+ public:
+  explicit Pen(Screen& s) : s_(s) {
+    s.Sync();
+    cx_ = s.cx_, cy_ = s.cy_;
+    left_ = s.wx1_, top_ = s.wy1_, right_ = s.wx2_, bottom_ = s.wy2_;
+  }
+  void Lift() {
+    s_.cx_ = cx_, s_.cy_ = cy_;
+    s_.version_ += touches_;
+    touches_ = 0;
+  }
+
+  // Relative to the window, as WhereX and WhereY.
+  int WhereX() const { return cx_ - left_ + 1; }
+  int WhereY() const { return cy_ - top_ + 1; }
+  void GotoXY(int x, int y) {
+    const int ax = left_ + x - 1, ay = top_ + y - 1;
+    if (x < 1 || y < 1 || ax > right_ || ay > bottom_) return;
+    cx_ = ax, cy_ = ay;
+    ++touches_;
+  }
+  // Write for every byte but BEL.
+  void Write(uint8_t ch) {
+    switch (ch) {
+      case 8:
+        if (cx_ > left_) --cx_;
+        break;
+      case 10: NewLine(); break;
+      case 13: cx_ = left_; break;
+      default: return Put(ch);
+    }
+    ++touches_;
+  }
+  // Put for each byte from p on up to the first control character (below
+  // a blank) or the end, p's own whatever it is: where it stopped. Stored
+  // straight into the row up to the window's last column.
+  const char* Draw(const char* p, const char* end) {
+    const uint8_t attr = s_.attr_;
+    Cell* row = &s_.cells_[(cy_ - 1) * kColumns] - 1;
+    int x = cx_;
+    do {
+      if (x < right_) {
+        row[x++] = Cell{static_cast<uint8_t>(*p++), attr};
+      } else {
+        cx_ = x;
+        Put(static_cast<uint8_t>(*p++));
+        row = &s_.cells_[(cy_ - 1) * kColumns] - 1;
+        x = cx_;
+      }
+    } while (p < end && static_cast<uint8_t>(*p) >= 32);
+    cx_ = x;
+    ++touches_;
+    return p;
+  }
+  void Put(uint8_t ch) {
+    s_.cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{ch, s_.attr_};
+    if (cx_ < right_) {
+      ++cx_;
+    } else {
+      cx_ = left_;
+      NewLine();
+    }
+    ++touches_;
+  }
+
+ private:
+  void NewLine() {
+    if (cy_ < bottom_) ++cy_;
+    else s_.ScrollUp();  // the cursor stays: ScrollUp needs none
+  }
+
+  Screen& s_;
+  int cx_, cy_;
+  // The window, which stays while the Pen is out.
+  int left_, top_, right_, bottom_;
+  uint64_t touches_ = 0;
 };
 
 }  // namespace plat
