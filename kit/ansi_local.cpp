@@ -66,33 +66,47 @@ int AtLeastOne(uint16_t n) { return n == 0 ? 1 : n; }
 // The cursor moves read the cursor once and move it at most once: an
 // animation sends one for nearly every cell it draws. They move the
 // console's cursor, or the one in hand while a run is drawn (Draw): both
-// have WhereX, WhereY and GotoXY.
+// have WhereX, WhereY and GotoXY (the Pen also GotoX and GotoY, which
+// check only the coordinate they change). Up and down stop at the scroll
+// region's edges (Draw, which runs without one, says so).
+
+// GotoXY to a column of the cursor's row, and to a row in its column.
+template <class Cursor>
+inline void GotoX(Cursor& c, int x) {
+  c.GotoXY(x, c.WhereY());
+}
+template <class Cursor>
+inline void GotoY(Cursor& c, int y) {
+  c.GotoXY(c.WhereX(), y);
+}
+inline void GotoX(plat::Screen::Pen& c, int x) { c.GotoX(x); }
+inline void GotoY(plat::Screen::Pen& c, int y) { c.GotoY(y); }
 
 // CUU - Cursor Up (inside a region, to its top at most)
 template <class Cursor>
-inline void CUU(Cursor& c, int n) {
-  const int x = c.WhereX(), y = c.WhereY();
-  const int limit = region.Active() && y >= region.Top ? region.Top : 1;
-  if (y > limit) c.GotoXY(x, std::max(limit, y - n));
+inline void CUU(Cursor& c, int n, const Region& r = region) {
+  const int y = c.WhereY();
+  const int limit = r.Active() && y >= r.Top ? r.Top : 1;
+  if (y > limit) GotoY(c, std::max(limit, y - n));
 }
 // CUD - Cursor Down (inside a region, to its bottom at most)
 template <class Cursor>
-inline void CUD(Cursor& c, int n) {
-  const int x = c.WhereX(), y = c.WhereY();
-  const int limit = region.Active() && y <= region.Bottom ? region.Bottom : kMaxRow;
-  if (y < limit) c.GotoXY(x, std::min(limit, y + n));
+inline void CUD(Cursor& c, int n, const Region& r = region) {
+  const int y = c.WhereY();
+  const int limit = r.Active() && y <= r.Bottom ? r.Bottom : kMaxRow;
+  if (y < limit) GotoY(c, std::min(limit, y + n));
 }
 // CUF - Cursor Forward
 template <class Cursor>
 inline void CUF(Cursor& c, int n) {
   const int x = c.WhereX();
-  if (x < kMaxColumn) c.GotoXY(std::min(kMaxColumn, x + n), c.WhereY());
+  if (x < kMaxColumn) GotoX(c, std::min(kMaxColumn, x + n));
 }
 // CUB - Cursor Back
 template <class Cursor>
 inline void CUB(Cursor& c, int n) {
   const int x = c.WhereX();
-  if (x > 1) c.GotoXY(std::max(1, x - n), c.WhereY());
+  if (x > 1) GotoX(c, std::max(1, x - n));
 }
 // SCP - Save Cursor Position
 template <class Cursor>
@@ -566,8 +580,8 @@ const char* LocalConsole::Draw(const char* p, const char* end) {
         p = ansi_scan::SavesEnd(q + 1, end);
         continue;
       case 'u': Restore(pen); break;
-      case 'A': CUU(pen, AtLeastOne(first)); break;
-      case 'B': CUD(pen, AtLeastOne(first)); break;
+      case 'A': CUU(pen, AtLeastOne(first), Region{}); break;
+      case 'B': CUD(pen, AtLeastOne(first), Region{}); break;
       case 'C': CUF(pen, AtLeastOne(first)); break;
       case 'D': CUB(pen, AtLeastOne(first)); break;
       case 'H':

@@ -246,6 +246,19 @@ class Screen::Pen {
     cx_ = ax, cy_ = ay;
     ++touches_;
   }
+  // GotoXY to a column of the cursor's row, and to a row in its column.
+  void GotoX(int x) {
+    const int ax = left_ + x - 1;
+    if (x < 1 || ax > right_) return;
+    cx_ = ax;
+    ++touches_;
+  }
+  void GotoY(int y) {
+    const int ay = top_ + y - 1;
+    if (y < 1 || ay > bottom_) return;
+    cy_ = ay;
+    ++touches_;
+  }
   // Write for every byte but BEL.
   void Write(uint8_t ch) {
     switch (ch) {
