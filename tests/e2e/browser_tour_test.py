@@ -155,7 +155,9 @@ class DemoTour(unittest.TestCase):
         t.wait_for(MENU_PROMPT)
         t.type("1")
         t.send("Enter")
-        s = t.wait_for(FIRST_OF_MANY)
+        # The page is read once its last line is drawn: the title and the
+        # legend come first.
+        s = t.wait_for_all([FIRST_OF_MANY, self.line(20).rstrip()])
         rows = s.split("\n")
         # The title from DIR.BBS, twenty lines, an empty row, the legend.
         self.assertEqual(rows[0].rstrip(), "Colour pictures")
@@ -328,15 +330,14 @@ class DemoTour(unittest.TestCase):
             # legend rows, and a key gives the page back as it was.
             t.type("d"); b.wait(line(1), 2, FIRST_OF_MANY)
             t.send("Enter")
-            s = t.wait_for("I cannot open GONE02.ANS .. sorry.")
-            self.assertIn("Press any key to continue ....", s)
+            s = t.wait_for_all(["I cannot open GONE02.ANS .. sorry.", "Press any key to continue ...."])
             self.assertNotIn("Spinning", s)
             t.send("Enter"); b.wait(line(1), 2, FIRST_OF_MANY)
             t.type("u"); b.wait(line(1), 1, FIRST_OF_MANY)
             t.send("Enter")
-            s = t.wait_for(HELP_LINE)
+            # the help line is drawn first, then the picture above it
+            s = t.wait_for_all([HELP_LINE, "Spinning"])
             self.assertEqual(s.split("\n")[24].rstrip(), HELP_LINE)
-            self.assertIn("Spinning", s)
             t.type("fffff")
             s = t.wait_for(END_PROMPT)
             self.assertEqual(s.split("\n")[24].rstrip(), END_PROMPT)

@@ -112,8 +112,19 @@ class Gallery(unittest.TestCase):
         for artist, found in sorted(pictures.items()):
             with self.subTest(artist=artist):
                 self.find(t, artist)
-                s = t.wait_for(LEGEND, 30)
-                rows = self.rows(t)
+                # the page's legend comes before its entries: read once
+                # every hit is drawn (or failed on the last screen seen)
+                names = [name for name, _ in found]
+
+                def all_hits(screen):
+                    rows = screen.split("\n")
+                    return LEGEND in screen and all(any(r[1:].startswith(n + " ") for r in rows) for n in names)
+
+                try:
+                    s = t.wait_until(all_hits, 30, "the hits")
+                except AssertionError:
+                    s = t.screen()
+                rows = s.split("\n")
                 self.assertTrue(rows[0].startswith("Found "), rows[0])
                 self.assertIn(" for " + artist, rows[0])
                 for name, (title, who, group) in found:
@@ -159,8 +170,9 @@ class Gallery(unittest.TestCase):
         t.wait_for(LEGEND)
         self.open_row(t, 2)
         s = t.wait_for("Contents of DIZ.ZIP", 30)
-        s = t.wait_for("MIST.ANS")
-        rows = self.rows(t)
+        # MIST.ANS, then PLAIN.ANS below it
+        s = t.wait_for_all(["MIST.ANS", " PLAIN.ANS"])
+        rows = s.split("\n")
         self.assertEqual(rows[1:3], [" ^[[2J^[[1;31mMIST PACK^G 1996", " ten pictures of mist"])
         mist = next(r for r in rows if r.startswith(" MIST.ANS"))
         self.assertEqual(mist, " MIST.ANS     Mist Over Lakes by Lord Jazz/ACiD")
@@ -192,8 +204,8 @@ class Gallery(unittest.TestCase):
             f.write(b"Somebody Else       ")
         t = self.door()
         self.find(t, "lord jazz")
-        t.wait_for(LEGEND, 30)
-        rows = self.rows(t)
+        # the page's legend comes before its entries, the third hit last
+        rows = t.wait_for_all([LEGEND, " P2.ANS"], 30).split("\n")
         self.assertEqual(rows[0], "Found 3 for lord jazz")
         self.assertEqual(rows[1:4], [" P%d.ANS       Pack %d by Lord Jazz/ACiD" % (k, k) for k in range(3)])
 

@@ -118,6 +118,16 @@ class Terminal:
             time.sleep(0.05)
         raise AssertionError("timed out waiting for all of %r; screen:\n%s" % (list(texts), self.screen()))
 
+    def wait_until(self, test, timeout=10.0, what="the screen"):
+        """The first screen for which test(screen) holds."""
+        end = time.time() + timeout
+        while time.time() < end:
+            s = self.screen()
+            if test(s):
+                return s
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.screen()))
+
     def past_welcome(self, timeout=30.0):
         """The demo's welcome screen waits for a key: once it is all shown,
         Enter goes on to the area list."""
