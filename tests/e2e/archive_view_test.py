@@ -8,7 +8,6 @@ import re
 import shlex
 import shutil
 import signal
-import socket
 import stat
 import subprocess
 import sys
@@ -20,6 +19,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary, demo_names  # noqa: E402
+from loopback_port import free_port  # noqa: E402,F401
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
@@ -34,12 +34,6 @@ SWAP = "LUMA.SWP"
 # The same SWAPFILENAME on node 1: each node of a folder swaps to its own file.
 NODE1_SWAP = "LUMA1.SWP"
 NODE1_BATCH = "$$LUMA1.BAT"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def make_zip(path, members):

@@ -16,16 +16,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import Terminal, binary  # noqa: E402
+from loopback_port import free_port  # noqa: E402
 from caller_stream import read_until  # noqa: E402
 
 # With one area the door opens its browser at once.
 LEGEND = b"=Slide Show"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def door_sys(minutes=60):

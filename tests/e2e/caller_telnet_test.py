@@ -8,7 +8,6 @@ import random
 import shlex
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -17,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary, caller_rows, demo_names  # noqa: E402
+from loopback_port import free_port  # noqa: E402
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
@@ -28,12 +28,6 @@ CARRIER = "Carrier Dropped, returning to BBS."
 # What telnet negotiation bytes (IAC 255, WILL/WONT/DO/DONT 251..254, SB 250,
 # option codes 1, 3, 24, 31) look like when a CP437 screen draws them.
 NEGOTIATION_GLYPHS = "\u00a0√ⁿ²■·☺♥↑▼"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def door_sys(name, rate, minutes, graphics="GR"):

@@ -18,6 +18,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import Terminal, binary  # noqa: E402
+from loopback_port import free_port  # noqa: E402
 from caller_stream import read_until, read_until_all  # noqa: E402
 
 MENU = b"[Q]uit Lumadex ?"
@@ -28,12 +29,6 @@ ENDLESS_LINE = 96 << 20
 HOSTILE = b"\x1b]2;owned\x07\x1b[2J"
 SHOWN = b"^[]2;owned^G^[[2J"
 SYSOP_COLOUR = b"\x1b[1;35mthe sysop's own magenta"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def door_sys():

@@ -3,22 +3,16 @@
 kit settings for a caller who telnets in on a listen: line on 127.0.0.1."""
 import os
 import shutil
-import socket
 import tempfile
 
 from tmuxdrive import SOURCE, demo_names
+from loopback_port import free_port
 
 DEMO = os.path.join(SOURCE, "demo")
 MENU = "Area number, [L]ist, [V]ersion, [Q]uit Lumadex ?"
 LEGEND = "<D>=Down <U>=Up <T>=Top <B>=Bottom <enter>=View"
 END_PROMPT = "Press <Enter> to continue"
 PASSWORD = "Sesame0pen"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def spy_socket(runtime, folder, node=1):

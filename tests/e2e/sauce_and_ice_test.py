@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdrive import SOURCE, Terminal, binary  # noqa: E402
+from loopback_port import free_port  # noqa: E402
 from corpus import corpus_path
 
 DEMO = os.path.join(SOURCE, "demo")
@@ -329,12 +330,6 @@ class IceColours(unittest.TestCase):
             self.assertEqual(self.look(row, "BRIGHT RED"), {(4, True)}, what)
             self.s.t.type("d")
         self.s.quit()
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class IceCaller(unittest.TestCase):
