@@ -186,14 +186,14 @@ ExecResult ExecProgram(const std::string& program, const std::string& commandTai
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  // The door ignores SIGPIPE and may block signals; a child must not inherit that.
+  // The door ignores SIGPIPE and may block signals, and whoever started the
+  // door may have left others ignored (SIGXFSZ would let an unpacker write on
+  // past its file-size bound); a child inherits none of that.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults, empty;
   sigemptyset(&empty);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
-    sigaddset(&defaults, sig);
+  sigfillset(&defaults);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
 

@@ -84,6 +84,27 @@ TEST_F(ExecTest, ExitCodeOrSignal) {
   }
 }
 
+// Whatever the door ignores, a child starts with no signal ignored: an
+// unpacker that inherited SIGXFSZ ignored would go on past its file-size
+// bound with write errors instead of ending there.
+TEST_F(ExecTest, AChildInheritsNoIgnoredSignal) {
+  std::string prog = dir_ + "/sigs";
+  std::ofstream(prog) << "#!/bin/sh\ngrep SigIgn /proc/self/status > " << dir_ << "/args.txt\n";
+  chmod(prog.c_str(), 0755);
+  const int ignored[] = {SIGXFSZ, SIGXCPU, SIGUSR1, SIGALRM, SIGPIPE};
+  struct sigaction ignore {}, old[std::size(ignored)];
+  ignore.sa_handler = SIG_IGN;
+  for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &ignore, &old[i]);
+  plat::ExecResult r = plat::ExecProgram(prog, "");
+  for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &old[i], nullptr);
+  EXPECT_EQ(r.exitCode, 0);
+  // The C library's own thread signals (32 and up) are its business; the
+  // standard signals 1..31 are the low bits of the mask.
+  std::string line = Args();
+  ASSERT_EQ(line.rfind("SigIgn:\t", 0), 0u) << line;
+  EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & 0x7fffffffULL, 0u) << line;
+}
+
 TEST_F(ExecTest, ProgramNameWithoutRegardToCase) {
   Script("Prog", 0);
   plat::ExecResult r = plat::ExecProgram(dir_ + "/PROG", "");
