@@ -546,15 +546,19 @@ const char* LocalConsole::Draw(const char* p, const char* end) {
       continue;
     }
     if (p[1] != '[') break;
-    // Up to three digits are read without a loop, whose end (at a
-    // different count for every sequence) would be mispredicted each time.
-    const unsigned d0 = static_cast<uint8_t>(p[2]) - '0', d1 = static_cast<uint8_t>(p[3]) - '0',
-                   d2 = static_cast<uint8_t>(p[4]) - '0';
-    const bool one = d0 <= 9, two = one & (d1 <= 9), three = two & (d2 <= 9);
-    const char* q = p + 2 + one + two + three;
-    unsigned v = one ? d0 : 0;
-    v = two ? v * 10 + d1 : v;
-    unsigned n[2] = {three ? v * 10 + d2 : v, 0};
+    // Most moves and saves have no number: they go on at once to their
+    // final byte. Up to three digits are read without a loop, whose end
+    // (at a different count for every sequence) would be mispredicted.
+    const unsigned d0 = static_cast<uint8_t>(p[2]) - '0';
+    const char* q = p + 2;
+    unsigned n[2] = {0, 0};
+    if (d0 <= 9) {
+      const unsigned d1 = static_cast<uint8_t>(p[3]) - '0', d2 = static_cast<uint8_t>(p[4]) - '0';
+      const bool two = d1 <= 9, three = two & (d2 <= 9);
+      q += 1 + two + three;
+      const unsigned v = two ? d0 * 10 + d1 : d0;
+      n[0] = three ? v * 10 + d2 : v;
+    }
     if (*q == ';' || static_cast<unsigned>(*q - '0') <= 9) {
       // More numbers, or a longer one.
       const char* bound = p + 2 + kLongest;
