@@ -529,8 +529,8 @@ void LocalConsole::Run(std::string_view run) {
 const char* LocalConsole::Draw(const char* p, const char* end) {
   constexpr std::ptrdiff_t kLongest = 32;
   if (region.Active() || end - p <= kLongest) return p;
-  // Every sequence that starts before `last` is whole, or longer than
-  // kLongest, before the end.
+  // Every sequence that starts before `last` ends before the end, or is
+  // longer than kLongest: its bytes are looked at up to p + kLongest.
   const char* const last = end - kLongest;
   plat::Screen::Pen pen(LocalScreen());
   while (p < last) {
@@ -561,7 +561,7 @@ const char* LocalConsole::Draw(const char* p, const char* end) {
     }
     if (*q == ';' || static_cast<unsigned>(*q - '0') <= 9) {
       // More numbers, or a longer one.
-      const char* bound = p + 2 + kLongest;
+      const char* bound = p + kLongest;
       n[0] = 0;
       unsigned i = 0;
       for (q = p + 2; q < bound; ++q) {

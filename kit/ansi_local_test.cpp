@@ -261,6 +261,10 @@ TEST_F(AnsiLocalTest, WritesOfAnySizeDrawnAsByteByByte) {
       "\x1b[24;75H" + std::string(12, '#') + "\r\n\x1b[s\x1b[s\x1b[s\x1b[B\x1b[u\bX\ty\x0cz\a\x1bQw\x1b[1;3\rv",
       "\x1b[3;3H\x1b[MFT120O4C\x0eok\x1b[NC\r\nD\x1b[5;5H\x1b[|E\x1b[2Ah\x1b[1;33m\x1b[1;33;44;5;7;27m" +
           std::string(40, 'x') + "\x1b[" + std::string(40, '1') + "C|",
+      // numbers about as long as the console takes, which must not end
+      // past the bytes at hand
+      "\x1b[5;5H\x1b[" + std::string(29, '0') + "2C|\x1b[" + std::string(30, '0') + "3C|\x1b[" +
+          std::string(31, '0') + "4C|\x1b[" + std::string(32, '0') + "5C|\x1b[" + std::string(30, ';') + "9H|",
   };
   std::vector<std::string> streams;
   // Sequences that do nothing, enough that the parser's last bytes are theirs.
