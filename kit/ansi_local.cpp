@@ -518,6 +518,16 @@ void LocalConsole::Run(std::string_view run) {
   LocalScreen().Write(run);
 }
 
+// Whether the first three of the four bytes at p are ESC "[" "s", looked
+// at as one word: most saves of an animation come one at a time.
+bool IsSave(const char* p) {
+  uint32_t word, save, mask;
+  std::memcpy(&word, p, 4);
+  std::memcpy(&save, "\x1b[s", 4);
+  std::memcpy(&mask, "\xff\xff\xff", 4);
+  return (word & mask) == save;
+}
+
 // Without a scroll region: text but the bell, tab and form feed, and
 // each whole sequence of at most kLongest bytes whose parameters are digits
 // and semicolons and whose final byte moves the cursor, saves or restores
@@ -559,8 +569,9 @@ const char* LocalConsole::Draw(const char* p, const char* end) {
       const unsigned v = two ? d0 * 10 + d1 : d0;
       n[0] = three ? v * 10 + d2 : v;
     }
-    if (*q == ';' || static_cast<unsigned>(*q - '0') <= 9) {
-      // More numbers, or a longer one.
+    // A digit, colon or semicolon still: more numbers, or a longer one (a
+    // colon stops them, and the sequence is the parser's).
+    if (static_cast<uint8_t>(*q - '0') <= ';' - '0') {
       const char* bound = p + kLongest;
       n[0] = 0;
       unsigned i = 0;
@@ -581,7 +592,8 @@ const char* LocalConsole::Draw(const char* p, const char* end) {
       case 's':
         // Saving the same cursor again changes nothing.
         Save(pen);
-        p = ansi_scan::SavesEnd(q + 1, end);
+        p = q + 1;
+        if (end - p >= 4 && IsSave(p)) p = ansi_scan::SavesEnd(p + 3, end);
         continue;
       case 'u': Restore(pen); break;
       case 'A': CUU(pen, AtLeastOne(first), Region{}); break;
