@@ -436,6 +436,12 @@ uint8_t ShowPicture(std::string_view path, bool slideShow, bool* opened) {
   // otherwise they go with the prompt, in one piece.
   if (!Session.LocalMode && LocalCopyBehind() && (plat::Dev().display->Watched() || !AnsiScrollRegionKnown()))
     FossilFlush();
+  // The picture may end inside a sequence (never finished, or the file cut
+  // short there): it ends with the picture, or the sysop's screen would
+  // take the end prompt's first letter, or all of it, into the sequence
+  // (and pad the prompt's row wrongly for the caller too). The caller's
+  // terminal ends it at the door's next ESC (its colours, the prompt's place).
+  if (AnsiInSequence()) AnsiEndSequence();
   DoorResetIdle();
   // A scroll region the picture set ends with it, on both screens (its
   // end homes the cursor; the prompt places it anyway).

@@ -677,6 +677,50 @@ TEST_F(PictureTest, AKeyNeverSplitsAnEscapeSequence) {
   EXPECT_FALSE(AnsiInSequence());
 }
 
+// A picture's bytes may end inside a sequence: an upload that never
+// finishes one, or a file another user cut short there. The sequence ends
+// with the picture, and both screens stand as after the picture without
+// it: the door's end prompt is text (its first letter was taken as the
+// sequence's final byte on the sysop's screen, or all of it as the notes
+// of a tune), and the next picture starts outside any sequence.
+TEST_F(PictureTest, APictureThatEndsInsideASequenceLeavesTheEndPromptWhole) {
+  auto Screen = [&] {
+    std::string rows;
+    for (int row = 1; row <= 25; ++row) rows += Row(row) + "\n";
+    return rows;
+  };
+  auto CallersScreen = [&](const std::string& sent) {
+    screen.ClrScr();
+    AnsiReset();
+    for (unsigned char c : sent) AnsiLocalChar(c);
+    return Screen();
+  };
+  for (bool local : {true, false}) {
+    // Both screens after the picture without the unfinished sequence.
+    auto Show = [&](const std::string& bytes, std::string& sysop, std::string& caller) {
+      AnsiReset();
+      screen.ClrScr();
+      fakes::FakeLine& l = UseLine();
+      Session.LocalMode = local;
+      keys.Answer("x");
+      EXPECT_EQ(ShowPicture(Put("CUT.ANS", bytes), false), 'X');
+      EXPECT_FALSE(AnsiInSequence());
+      sysop = Screen();
+      if (!local) caller = CallersScreen(l.Sent());
+    };
+    std::string sysop, caller;
+    Show("HI", sysop, caller);
+    ASSERT_NE(sysop.find(kEnd), std::string::npos);
+    for (std::string_view tail : {"\x1b", "\x1b[", "\x1b[1;3", "\x1b[?25", "\x1b[=7", "\x1b[MFCD"}) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(tail)) + (local ? " in local mode" : " for a caller"));
+      std::string cutSysop, cutCaller;
+      Show("HI" + std::string(tail), cutSysop, cutCaller);
+      EXPECT_EQ(cutSysop, sysop) << "the sysop's screen";
+      EXPECT_EQ(cutCaller, caller) << "the caller's screen";
+    }
+  }
+}
+
 TEST_F(PictureTest, CursorJumpRule) {
   struct {
     int x, y, lastColumn, lastRow;

@@ -831,6 +831,13 @@ bool AnsiScrollRegionSet() {
 
 bool AnsiInSequence() { return LocalCopyBehind() ? beside.InSequence() : parser.InSequence(); }
 
+void AnsiEndSequence() {
+  LocalCopyCatchUp();
+  if (!parser.InSequence()) return;
+  parser.Feed(27, console);  // ESC
+  parser.Reset();
+}
+
 void AnsiDispatch(std::string_view s) {
   LocalCopyCatchUp();
   if (s.size() >= 3 && !Plain(s)) NotPlain(s);

@@ -63,3 +63,7 @@ bool AnsiScrollRegionKnown();
 // True while a sequence is being collected instead of shown; the picture
 // display takes no key then.
 bool AnsiInSequence();
+// Ends a sequence the bytes so far left unfinished (a picture that ends
+// inside one) as the next ESC would end it: a tune plays what it holds, any
+// other sequence is dropped. What the door writes after it is text.
+void AnsiEndSequence();
