@@ -122,13 +122,19 @@ class Door:
         pidfile = os.path.join(self.dir, "door.pid")
         self.term = Terminal("sh -c %s" % shlex.quote("echo $$ > %s; exec %s 1" % (pidfile, binary("lumadex"))),
                              self.dir)
-        self.term.wait_for("Waiting for a telnet caller", 30)
-        with open(pidfile) as f:
-            self.pid = int(f.read())
         self.sock = socket.socket()
-        if rcvbuf:
-            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
-        self.sock.connect(("127.0.0.1", self.port))
+        try:
+            self.term.wait_for("Waiting for a telnet caller", 30)
+            with open(pidfile) as f:
+                self.pid = int(f.read())
+            if rcvbuf:
+                self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+            self.sock.connect(("127.0.0.1", self.port))
+        except BaseException:
+            # a door that never got its caller goes with its terminal and
+            # folder, not on waiting for one after the test
+            self.close()
+            raise
         self.received = bytearray()
 
     def read_until(self, marker, timeout=30.0):

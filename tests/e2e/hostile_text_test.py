@@ -106,10 +106,16 @@ class Door:
         pidfile = bbs.path("door.pid")
         self.term = Terminal("sh -c %s" % shlex.quote("echo $$ > %s; exec %s 1" % (pidfile, binary("lumadex"))),
                              bbs.dir)
-        self.term.wait_for("Waiting for a telnet caller", 30)
-        with open(pidfile) as f:
-            self.pid = int(f.read())
-        self.sock = socket.create_connection(("127.0.0.1", bbs.port))
+        try:
+            self.term.wait_for("Waiting for a telnet caller", 30)
+            with open(pidfile) as f:
+                self.pid = int(f.read())
+            self.sock = socket.create_connection(("127.0.0.1", bbs.port))
+        except BaseException:
+            # a door that never got its caller goes with its terminal, not
+            # on waiting for one after the test
+            self.term.close()
+            raise
         self.received = bytearray()
 
     def read_until(self, marker, timeout=30.0):

@@ -350,8 +350,14 @@ class IceCaller(unittest.TestCase):
         self.bbs.area("GALLERY", ["%-12s %s" % (n, d) for n, d, _ in IceColours.PICTURES], "Glow")
         self.bbs.finish()
         self.s = Session(self, self.bbs, "1")
-        self.s.wait_until(lambda: "Waiting for a telnet caller" in self.s.t.screen(), "the listening door")
-        self.sock = socket.create_connection(("127.0.0.1", self.port))
+        try:
+            self.s.wait_until(lambda: "Waiting for a telnet caller" in self.s.t.screen(), "the listening door")
+            self.sock = socket.create_connection(("127.0.0.1", self.port))
+        except BaseException:
+            # no tearDown after a failed setUp: the door goes with its terminal
+            self.s.close()
+            self.bbs.close()
+            raise
         self.received = bytearray()
 
     def tearDown(self):
