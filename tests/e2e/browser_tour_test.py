@@ -92,6 +92,16 @@ def wait_until(term, test, timeout=10.0):
     raise AssertionError("timed out; screen:\n%s" % term.screen())
 
 
+def wait_row(term, row, text, timeout=10.0):
+    """The first screen whose row (0 = the top one) reads text and nothing
+    after it: a prompt written over the help line is read once the rest of
+    its row is cleared, which the door writes after the prompt."""
+    def whole(s):
+        rows = s.split("\n")
+        return len(rows) > row and rows[row].rstrip() == text
+    return wait_until(term, whole, timeout)
+
+
 class Browser:
     """Reads the browser's screen: the page, the bar and the legend."""
 
@@ -225,9 +235,8 @@ class DemoTour(unittest.TestCase):
         # slide show's end prompt; afterwards no tags are left.
         slide_end = END_PROMPT + ", [A]bort Slide Show"
         t.type("s")
-        s = t.wait_for(slide_end)
+        s = wait_row(t, 24, slide_end)
         self.assertIn("THE SIXTEEN COLOURS", s)
-        self.assertEqual(s.split("\n")[24].rstrip(), slide_end)
         t.send("Enter")
         # the second tagged picture: the valley, which has no text of its own
         s = wait_until(t, lambda s: slide_end in s and "THE SIXTEEN COLOURS" not in s, timeout=15)
@@ -238,9 +247,8 @@ class DemoTour(unittest.TestCase):
         # Enter, and S without tags, show the picture with the plain end prompt.
         for press in (lambda: t.send("Enter"), lambda: t.type("s")):
             press()
-            s = t.wait_for(END_PROMPT)
+            s = wait_row(t, 24, END_PROMPT)
             self.assertIn("THE SIXTEEN COLOURS", s)
-            self.assertEqual(s.split("\n")[24].rstrip(), END_PROMPT)
             t.send("Enter")
             b.wait(p1, 1, FIRST_OF_MANY)
 
@@ -267,9 +275,8 @@ class DemoTour(unittest.TestCase):
         t.send("Enter")
         t.wait_for("The bouncing block")
         t.type("x")
-        s = t.wait_for(STOP_PROMPT.rstrip())
         # the prompt ends in ": " and the rest of its row is blank
-        self.assertEqual(s.split("\n")[24].rstrip() + " ", STOP_PROMPT)
+        wait_row(t, 24, STOP_PROMPT.rstrip())
         t.type("r")
         wait_until(t, lambda s: STOP_PROMPT.rstrip() not in s and "The bouncing block" in s)
         t.type("x")
@@ -339,8 +346,7 @@ class DemoTour(unittest.TestCase):
             s = t.wait_for_all([HELP_LINE, "Spinning"])
             self.assertEqual(s.split("\n")[24].rstrip(), HELP_LINE)
             t.type("fffff")
-            s = t.wait_for(END_PROMPT)
-            self.assertEqual(s.split("\n")[24].rstrip(), END_PROMPT)
+            wait_row(t, 24, END_PROMPT)
             t.send("Enter")
             b.wait(line(1), 1, FIRST_OF_MANY)
             # Leaving the browser of the only area ends the door.
