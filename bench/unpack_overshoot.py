@@ -17,48 +17,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
-from archive_view_test import LEGEND, Bbs  # noqa: E402
+from archive_view_test import LEGEND, Bbs, FolderPeak  # noqa: E402
 from tmuxdrive import Terminal, binary  # noqa: E402
 
 TOO_BIG = "The archive is too big to unpack .. sorry."
 MB = 1 << 20
-
-
-class Sampler(threading.Thread):
-    """Walks a folder again and again and keeps the most bytes seen in it."""
-
-    def __init__(self, folder):
-        super().__init__(daemon=True)
-        self.folder = folder
-        self.peak = 0
-        self.stop = threading.Event()
-
-    def measure(self):
-        total, todo = 0, [self.folder]
-        while todo:
-            try:
-                with os.scandir(todo.pop()) as it:
-                    for e in it:
-                        try:
-                            if e.is_dir(follow_symlinks=False):
-                                todo.append(e.path)
-                            elif e.is_file(follow_symlinks=False):
-                                total += e.stat(follow_symlinks=False).st_size
-                        except OSError:
-                            pass
-            except OSError:
-                pass
-        return total
-
-    def run(self):
-        while not self.stop.is_set():
-            self.peak = max(self.peak, self.measure())
 
 
 def stage_files(folder, count, size):
@@ -154,7 +122,7 @@ def main():
             t.wait_for(LEGEND)
             for row, (name, what) in enumerate(bombs, start=5):
                 os.makedirs(node, exist_ok=True)
-                sampler = Sampler(node)
+                sampler = FolderPeak(node)
                 sampler.start()
                 t.type("t")
                 for _ in range(row - 1):
@@ -165,8 +133,7 @@ def main():
                 t.send("Enter")
                 s = t.wait_for(".. sorry.", 180)
                 took = time.time() - start
-                sampler.stop.set()
-                sampler.join()
+                sampler.stop()
                 left = sum(len(f) for _, _, f in os.walk(node))
                 verdict = "too big" if TOO_BIG in s else s.strip().split("\n")[-2:]
                 with open(bbs.path("door.log"), encoding="latin-1") as f:
