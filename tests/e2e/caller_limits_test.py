@@ -144,11 +144,14 @@ class Door:
         """True when the door process is gone within seconds."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if not os.path.exists("/proc/%d" % self.pid):
+            # The door may end between any two looks: a stat file gone (or
+            # going while it is read) is a door that ended.
+            try:
+                with open("/proc/%d/stat" % self.pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        return True
+            except (FileNotFoundError, ProcessLookupError):
                 return True
-            with open("/proc/%d/stat" % self.pid) as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return True
             time.sleep(0.05)
         return False
 
