@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kit/ansi_local.h"
 #include "kit/fossil.h"
 #include "kit/input.h"
 #include "kit/output.h"
@@ -130,6 +131,10 @@ bool DoorShowFile(std::string_view rawName) {
     }
   }
   std::fclose(f);
+  // A text may end inside a sequence (never finished, or stopped at Ctrl-Z):
+  // it ends with the text, or the sysop's screen would take the first bytes
+  // of the next text it interprets into it.
+  if (AnsiInSequence()) AnsiEndSequence();
   Session.PagingOn = savedPaging;
   Session.LocalAnsi = savedLocalAnsi;
   DoorSetColor(Session.NormalForeground);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "kit/output.h"
 #include "kit/session.h"
 #include "tests/fakes/answer_keyboard.h"
 #include "tests/fakes/fakes.h"
@@ -239,6 +240,23 @@ TEST_F(ShowFileTest, CtrlZEndsTheText) {
   EXPECT_TRUE(DoorShowFile(path));
   EXPECT_EQ(Row(1), "before");
   EXPECT_EQ(l.Sent().find("after"), std::string::npos);
+}
+
+// A file that ends inside a sequence (or stops there at Ctrl-Z) ends the
+// sequence with it: the next file shown, or what the door writes, is text
+// on the sysop's screen from its first byte.
+TEST_F(ShowFileTest, ATextThatEndsInsideASequenceLeavesTheNextTextWhole) {
+  for (std::string tail : {"\x1b", "\x1b[", "\x1b[1;3", "\x1b[1;3\x1a" "after"}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    DoorClearScreen();
+    Put("FIRST.ANS", "text" + tail);
+    Put("NEXT.ANS", "next");
+    EXPECT_TRUE(DoorShowFile(Base("FIRST")));
+    EXPECT_EQ(Row(1), "text");
+    DoorWrite(" ");
+    EXPECT_TRUE(DoorShowFile(Base("NEXT")));
+    EXPECT_EQ(Row(1), "text next");
+  }
 }
 
 TEST_F(ShowFileTest, TextLongerThanOneReadBlockIsShownWhole) {
