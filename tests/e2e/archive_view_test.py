@@ -815,6 +815,31 @@ class ArchiveView(unittest.TestCase):
                 t.wait_for(LEGEND)
                 self.assertEqual(self.quit_door(t), 0)
 
+    def bombs(self, name, count, size):
+        """NAME.KIND of every real packer, each holding count files of size
+        zero bytes, in the archive area."""
+        stage = self.bbs.path("stage")
+        names = stage_zeros(stage, count, size)
+        for kind in PACKERS:
+            pack(kind, os.path.join(self.bbs.packed, "%s.%s" % (name, kind)), stage, names)
+        shutil.rmtree(stage)
+
+    def bound_of_2_mb(self):
+        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
+        self.bbs.edit("Lumadex.ctl", lambda t: t + SEVEN_ZIP + "LOGFILE %s\n" % self.bbs.path("door.log"))
+
+    def too_big(self, t, node, archive):
+        """The archive just opened is too big: said, logged, nothing of it
+        left in the work folder, and Enter goes back to the list."""
+        s = t.wait_for(".. sorry.", 60)
+        self.assertIn("The archive is too big to unpack .. sorry.", s)
+        self.assertEqual(os.listdir(node), [], "what the archive unpacked stayed")
+        with open(self.bbs.path("door.log"), encoding="latin-1") as f:
+            self.assertIn("%s: unpacker ended, ARCHIVEMAXSIZE reached" % archive, f.read())
+        t.send("Enter")
+        wait_gone(t, PRESS)
+        t.wait_for(LEGEND)
+
     def test_bombs_of_many_files_end_close_to_the_bound(self):
         # Each real unpacker on 300 files of 1 MB of zeros under
         # ARCHIVEMAXSIZE 2: every file stays under the bound, so only the
@@ -822,11 +847,7 @@ class ArchiveView(unittest.TestCase):
         # does stays close to the bound (a look five times a second let
         # 20 to 50 MB land). Between the bombs an archive just under the
         # bound opens and shows its picture each time.
-        stage = self.bbs.path("stage")
-        names = stage_zeros(stage, 300, 1 << 20)
-        for kind in PACKERS:
-            pack(kind, os.path.join(self.bbs.packed, "BOMB." + kind), stage, names)
-        shutil.rmtree(stage)
+        self.bombs("BOMB", 300, 1 << 20)
         # 1.98 MB: ten pictures the listing names, and fillers too large for
         # it to name
         pictures = [("PIC%d.ANS" % i, "\x1b[1;3%dmPICTURE %d JUST UNDER THE BOUND\x1b[0m\r\n" % (1 + i % 7, i), False)
@@ -834,8 +855,7 @@ class ArchiveView(unittest.TestCase):
         fillers = [("FILL%02d.ANS" % i, os.urandom(110000), False) for i in range(18)]
         make_zip(os.path.join(self.bbs.packed, "NEAR.ZIP"), fillers + pictures)
         self.bbs.add_entries("NEAR.ZIP     1.98 MB", *("BOMB.%-7s 300 MB of zeros" % kind for kind in PACKERS))
-        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
-        self.bbs.edit("Lumadex.ctl", lambda t: t + SEVEN_ZIP + "LOGFILE %s\n" % self.bbs.path("door.log"))
+        self.bound_of_2_mb()
         node = self.bbs.path("WORK", "NODE0")
         t = self.local()
 
@@ -863,16 +883,9 @@ class ArchiveView(unittest.TestCase):
                 peak = FolderPeak(node)
                 peak.start()
                 self.open_entry(t, row)
-                s = t.wait_for(".. sorry.", 60)
+                self.too_big(t, node, "BOMB." + kind)
                 most = peak.stop()
-                self.assertIn("The archive is too big to unpack .. sorry.", s)
                 self.assertLess(most, 8 << 20, "%.1f MB landed in the work folder" % (most / (1 << 20)))
-                self.assertEqual(os.listdir(node), [], "what the archive unpacked stayed")
-                with open(self.bbs.path("door.log"), encoding="latin-1") as f:
-                    self.assertIn("BOMB.%s: unpacker ended, ARCHIVEMAXSIZE reached" % kind, f.read())
-                t.send("Enter")
-                wait_gone(t, PRESS)
-                t.wait_for(LEGEND)
                 near_opens()
         self.assertEqual(self.quit_door(t), 0)
 
@@ -883,28 +896,16 @@ class ArchiveView(unittest.TestCase):
         # own, which is no sign of the bound. The command interpreter gives
         # every unpacker default signals, so each ends at the bound as it
         # does by default. Every kind, one file of 64 MB of zeros.
-        stage = self.bbs.path("stage")
-        names = stage_zeros(stage, 1, 64 << 20)
-        for kind in PACKERS:
-            pack(kind, os.path.join(self.bbs.packed, "ONE." + kind), stage, names)
-        shutil.rmtree(stage)
+        self.bombs("ONE", 1, 64 << 20)
         self.bbs.add_entries(*("ONE.%-8s 64 MB of zeros" % kind for kind in PACKERS))
-        self.bbs.set_setting("ARCHIVEMAXSIZE", "2")
-        self.bbs.edit("Lumadex.ctl", lambda t: t + SEVEN_ZIP + "LOGFILE %s\n" % self.bbs.path("door.log"))
+        self.bound_of_2_mb()
         node = self.bbs.path("WORK", "NODE0")
         door = "sh -c %s" % shlex.quote("trap '' XFSZ; exec %s /L" % binary("lumadex"))
         t = self.local(command=door)
         for row, kind in enumerate(PACKERS, start=5):
             with self.subTest(kind=kind):
                 self.open_entry(t, row)
-                s = t.wait_for(".. sorry.", 60)
-                self.assertIn("The archive is too big to unpack .. sorry.", s)
-                self.assertEqual(os.listdir(node), [])
-                with open(self.bbs.path("door.log"), encoding="latin-1") as f:
-                    self.assertIn("ONE.%s: unpacker ended, ARCHIVEMAXSIZE reached" % kind, f.read())
-                t.send("Enter")
-                wait_gone(t, PRESS)
-                t.wait_for(LEGEND)
+                self.too_big(t, node, "ONE." + kind)
         self.open_entry(t, 1)
         t.wait_for("Contents of ART.ZIP")
         t.wait_for("PLASMA01.ANS")

@@ -82,16 +82,6 @@ def legend_colours(text):
     return out
 
 
-def wait_until(term, test, timeout=10.0):
-    end = time.time() + timeout
-    while time.time() < end:
-        s = term.screen()
-        if test(s):
-            return s
-        time.sleep(0.02)
-    raise AssertionError("timed out; screen:\n%s" % term.screen())
-
-
 def wait_row(term, row, text, timeout=10.0):
     """The first screen whose row (0 = the top one) reads text and nothing
     after it: a prompt written over the help line is read once the rest of
@@ -99,7 +89,7 @@ def wait_row(term, row, text, timeout=10.0):
     def whole(s):
         rows = s.split("\n")
         return len(rows) > row and rows[row].rstrip() == text
-    return wait_until(term, whole, timeout)
+    return term.wait_until(whole, timeout)
 
 
 class Browser:
@@ -220,7 +210,7 @@ class DemoTour(unittest.TestCase):
         t.type(" "); b.wait(t1, 1, FIRST_OF_MANY)
         t.type("d"); b.wait(t1, 2, FIRST_OF_MANY)
         t.type(" ")
-        wait_until(t, lambda s: s.split("\n")[2].startswith(">VALLEY.ANS"))
+        t.wait_until(lambda s: s.split("\n")[2].startswith(">VALLEY.ANS"))
         t.type("d"); b.wait(t1, 3, FIRST_OF_MANY)
         t.type("  "); b.still(t1, 3, FIRST_OF_MANY)
         self.assertEqual(t.screen().split("\n")[3].rstrip(), self.line(3).rstrip())  # tagged twice: untagged
@@ -239,7 +229,7 @@ class DemoTour(unittest.TestCase):
         self.assertIn("THE SIXTEEN COLOURS", s)
         t.send("Enter")
         # the second tagged picture: the valley, which has no text of its own
-        s = wait_until(t, lambda s: slide_end in s and "THE SIXTEEN COLOURS" not in s, timeout=15)
+        s = t.wait_until(lambda s: slide_end in s and "THE SIXTEEN COLOURS" not in s, timeout=15)
         t.send("Enter")
         b.wait(p1, 1, FIRST_OF_MANY)
         self.assertFalse(any(r.startswith(">") for r in t.screen().split("\n")))
@@ -278,7 +268,7 @@ class DemoTour(unittest.TestCase):
         # the prompt ends in ": " and the rest of its row is blank
         wait_row(t, 24, STOP_PROMPT.rstrip())
         t.type("r")
-        wait_until(t, lambda s: STOP_PROMPT.rstrip() not in s and "The bouncing block" in s)
+        t.wait_until(lambda s: STOP_PROMPT.rstrip() not in s and "The bouncing block" in s)
         t.type("x")
         t.wait_for(STOP_PROMPT.rstrip())
         t.type("q")

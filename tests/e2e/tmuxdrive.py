@@ -110,13 +110,7 @@ class Terminal:
     def wait_for_all(self, texts, timeout=10.0):
         """The first screen that shows every one of texts: a screen drawn in
         parts (a message, then its prompt) is read once it is whole."""
-        end = time.time() + timeout
-        while time.time() < end:
-            s = self.screen()
-            if all(text in s for text in texts):
-                return s
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for all of %r; screen:\n%s" % (list(texts), self.screen()))
+        return self.wait_until(lambda s: all(text in s for text in texts), timeout, "all of %r" % (list(texts),))
 
     def wait_until(self, test, timeout=10.0, what="the screen"):
         """The first screen for which test(screen) holds."""
